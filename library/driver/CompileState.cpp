@@ -1,0 +1,48 @@
+#include "library/driver/CompileState.h"
+
+namespace brisel {
+
+CompileState& State() {
+  static CompileState state;
+  return state;
+}
+
+void StatementList::Clear() {
+  items_.clear();
+  labels_.clear();
+}
+
+void StatementList::Append(Statement statement) {
+  if (items_.size() >= static_cast<std::size_t>(INT16_MAX)) {
+    throw Fault(FaultKind::Limit, "more than 32767 statements");
+  }
+  if (!statement.Label.empty()) {
+    labels_.try_emplace(statement.Label, static_cast<int>(items_.size()));
+  }
+  items_.push_back(std::move(statement));
+}
+
+int StatementList::FindLabel(const std::u16string& label) const {
+  const auto it = labels_.find(label);
+  return it == labels_.end() ? -1 : it->second;
+}
+
+std::int32_t ChooseErrorCode(const CompileState& s) {
+  // The order of the tests is not the order of the codes.
+  const struct {
+    bool failed;
+    std::int32_t code;
+  } tests[] = {
+      {!s.InstructionKnown, kUnknownInstruction}, {!s.ValueInRange, kValueOutOfRange},
+      {!s.SourceFileFound, kFileNotFound},        {s.IncludeFailed, kNestedInclude},
+      {s.SymbolDuplicated, kSymbolDuplicated},    {!s.OperandsValid, kBadOperands},
+      {!s.MemorySyntaxValid, kBadMemorySyntax},   {!s.OperandSyntaxValid, kBadOperandSyntax},
+      {!s.SymbolsResolved, kSymbolNotFound},      {!s.QuotesClosed, kMissingQuote},
+  };
+  for (const auto& t : tests) {
+    if (t.failed) return t.code;
+  }
+  return kSuccess;
+}
+
+}  // namespace brisel

@@ -1,0 +1,97 @@
+#pragma once
+// The module-wide compile state: everything a compile knows, shared by every assembler object.
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "library/driver/Fault.h"
+
+namespace brisel {
+
+struct Statement {
+  std::u16string Label;  // a dot-local label is stored joined to its global label
+  bool LabelIsLocal = false;
+  std::u16string Mnemonic;
+  std::vector<std::u16string> Operands;
+  Int16 OperandCount = 0;
+  Int16 Offset = 0;
+  Int16 Size = 0;
+  std::u16string File;  // empty for the main text
+  Int16 Line = 0;
+  bool ShortForm = false;
+  // Set once a symbol value written into the statement needed four digits where it was sized with
+  // two; the statement is then sized with four-digit placeholders only.
+  bool Long = false;
+};
+
+// Statements in source order, at most 32767 of them. Keeps the label index that the passes search:
+// the first statement that carries each label.
+class StatementList {
+ public:
+  Int16 Count() const { return static_cast<Int16>(items_.size()); }
+  bool Empty() const { return items_.empty(); }
+  Statement& operator[](Int16 i) { return items_[static_cast<std::size_t>(i)]; }
+  const Statement& operator[](Int16 i) const { return items_[static_cast<std::size_t>(i)]; }
+  std::vector<Statement>& Items() { return items_; }
+  const std::vector<Statement>& Items() const { return items_; }
+
+  void Clear();
+  // Appends; faults when the list already holds 32767 statements.
+  void Append(Statement statement);
+  bool HasLabel(const std::u16string& label) const { return labels_.contains(label); }
+  // Index of the first statement whose Label equals `label`, or -1.
+  int FindLabel(const std::u16string& label) const;
+
+ private:
+  std::vector<Statement> items_;
+  std::unordered_map<std::u16string, int> labels_;
+};
+
+struct CompileState {
+  std::u16string SourceText;
+  std::u16string OutputPath;
+  StatementList Statements;
+  Int16 CurrentLine = 0;
+  std::u16string CurrentFile;
+  std::u16string LastGlobalLabel;
+  Int16 LocationCounter = 0;
+  Int16 BytesWritten = 0;
+
+  bool InstructionKnown = false;
+  bool OperandsValid = false;
+  bool SymbolsResolved = false;
+  bool MemorySyntaxValid = false;
+  bool OperandSyntaxValid = false;
+  bool QuotesClosed = false;
+  bool ValueInRange = false;
+  bool IncludeFailed = false;
+  bool SourceFileFound = false;
+  bool SymbolDuplicated = false;
+};
+
+// The one compile state of the loaded library.
+CompileState& State();
+
+// Result codes handed to the result window. 11 and 12 name the faults that the flags cannot.
+enum ErrorCode : std::int32_t {
+  kSuccess = 0,
+  kUnknownInstruction = 1,
+  kBadOperands = 2,
+  kSymbolNotFound = 3,
+  kBadMemorySyntax = 4,
+  kBadOperandSyntax = 5,
+  kMissingQuote = 6,
+  kValueOutOfRange = 7,
+  kNestedInclude = 8,
+  kFileNotFound = 9,
+  kSymbolDuplicated = 10,
+  kFileIoError = 11,
+  kSizeLimitExceeded = 12,
+};
+
+// The code of the first failing flag, tested in the fixed order; 0 when none fails.
+std::int32_t ChooseErrorCode(const CompileState& state);
+
+}  // namespace brisel

@@ -1,0 +1,42 @@
+#include "library/driver/SourceHelpers.h"
+
+#include <algorithm>
+
+#include "library/encoder/Encoder.h"
+#include "platform/files/FileSystem.h"
+
+namespace brisel {
+
+std::u16string ResolveIncludePath(std::u16string_view operand) {
+  std::u16string name;
+  if (!operand.empty() && operand.front() == u'"') {
+    if (operand.size() >= 2) name = operand.substr(1, operand.size() - 2);
+  } else {
+    name = operand;
+  }
+  std::replace(name.begin(), name.end(), u'\\', u'/');
+  if (!name.empty() && name.front() == u'/') return name;
+  std::u16string path = platform::CurrentDirectory();
+  if (path.empty() || path.back() != u'/') path += u'/';
+  return path + name;
+}
+
+bool FileExists(std::u16string_view path) noexcept {
+  return platform::IsRegularFile(path);
+}
+
+bool IsSymbolReference(std::u16string_view text) {
+  return !text.empty() && text.front() == u'@';
+}
+
+std::int16_t InstructionLength(std::u16string_view statementText) {
+  return static_cast<std::int16_t>(EncodeStatement(statementText).Size());
+}
+
+std::vector<std::u16string> SplitAddressParts(std::u16string_view text) {
+  std::vector<std::u16string> parts;
+  ForEachAddressPart(text, [&](std::u16string_view piece) { parts.emplace_back(piece); });
+  return parts;
+}
+
+}  // namespace brisel

@@ -1,0 +1,43 @@
+#pragma once
+// Small text and file helpers that the passes share.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace brisel {
+
+// The path of the file that an "include" operand names. Quotes around the name go; a "\" in the
+// name reads as "/"; a name that starts with "/" is absolute, any other is joined to the current
+// directory with one "/".
+std::u16string ResolveIncludePath(std::u16string_view operand);
+
+// True for a regular file; false for an empty path, a folder, a missing file. Never throws.
+bool FileExists(std::u16string_view path) noexcept;
+
+// True when the text begins with "@".
+bool IsSymbolReference(std::u16string_view text);
+
+// The number of bytes that the encoder produces for a statement text.
+std::int16_t InstructionLength(std::u16string_view statementText);
+
+// The operand cut at every "[", "+" and "]", each mark a piece of its own: texts at even indexes,
+// marks at odd ones.
+std::vector<std::u16string> SplitAddressParts(std::u16string_view text);
+
+// The same pieces, handed one by one to `visit` without building a vector.
+template <typename Visit>
+void ForEachAddressPart(std::u16string_view text, Visit&& visit) {
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char16_t c = text[i];
+    if (c == u'[' || c == u'+' || c == u']') {
+      visit(text.substr(start, i - start));
+      visit(text.substr(i, 1));
+      start = i + 1;
+    }
+  }
+  visit(text.substr(start));
+}
+
+}  // namespace brisel

@@ -1,0 +1,176 @@
+#include "library/encoder/Encoder.h"
+
+#include "library/driver/CompileState.h"
+#include "library/encoder/InstructionTable.h"
+#include "library/encoder/OperandFields.h"
+
+namespace brisel {
+namespace {
+
+constexpr std::u16string_view Trim(std::u16string_view text) {
+  const std::size_t first = text.find_first_not_of(u' ');
+  if (first == std::u16string_view::npos) return {};
+  const std::size_t last = text.find_last_not_of(u' ');
+  return text.substr(first, last - first + 1);
+}
+
+// The operands of a statement as its signature sees them: the second blank-separated piece of the
+// trimmed text, cut at commas. Only the first three take part in matching by class; every operand
+// counts, and the class of the last one decides OperandSyntaxValid.
+struct SignatureOperands {
+  static constexpr std::size_t kMatched = 3;
+  std::array<std::u16string_view, kMatched> text{};
+  std::array<OperandClass, kMatched> cls{};
+  std::size_t count = 0;
+  bool classified = false;  // false when the text has no blank: nothing was classified
+  OperandClass lastClass = OperandClass::None;
+};
+
+SignatureOperands ReadSignatureOperands(std::u16string_view trimmed) {
+  SignatureOperands ops;
+  const std::size_t blank = trimmed.find(u' ');
+  if (blank == std::u16string_view::npos) {
+    ops.count = 1;  // the signature is the text and a blank: one empty operand
+    return ops;
+  }
+  std::u16string_view piece = trimmed.substr(blank + 1);
+  piece = piece.substr(0, piece.find(u' '));
+  ops.classified = true;
+  std::size_t start = 0;
+  while (true) {
+    const std::size_t comma = piece.find(u',', start);
+    const std::u16string_view op =
+        piece.substr(start, comma == std::u16string_view::npos ? comma : comma - start);
+    const OperandClass c = ClassOf(op);
+    if (ops.count < SignatureOperands::kMatched) {
+      ops.text[ops.count] = op;
+      ops.cls[ops.count] = c;
+    }
+    ++ops.count;
+    ops.lastClass = c;
+    if (comma == std::u16string_view::npos) return ops;
+    start = comma + 1;
+  }
+}
+
+// A form matches when, under some class mask, every operand equals its word: the first three either
+// as written or by class, any further one as written.
+bool Matches(const PreparedForm& form, const SignatureOperands& ops) {
+  if (form.Words.size() != ops.count) return false;
+  for (std::size_t k = 0; k < ops.count; ++k) {
+    const FormWord& word = form.Words[k];
+    const bool byClass = word.Class != OperandClass::None && ops.cls[k] == word.Class;
+    if (!byClass && ops.text[k] != word.Text) return false;
+  }
+  return true;
+}
+
+struct Search {
+  int entry = -1;
+  const PreparedForm* form = nullptr;
+};
+
+Search FindForm(std::u16string_view text, std::u16string_view trimmed) {
+  Search search;
+  const std::u16string_view mnemonic = text.substr(0, text.find(u' '));
+  search.entry = Table().Find(mnemonic);
+  if (search.entry < 0) return search;
+  const SignatureOperands ops = ReadSignatureOperands(trimmed);
+  if (ops.classified) State().OperandSyntaxValid = ops.lastClass != OperandClass::None;
+  // Forms have at most three words, so a statement with more operands matches none.
+  if (ops.count > SignatureOperands::kMatched) return search;
+  for (const PreparedForm& form : Table().Prepared(search.entry)) {
+    if (Matches(form, ops)) {
+      search.form = &form;
+      break;
+    }
+  }
+  return search;
+}
+
+EncodedBytes FillPattern(const PreparedForm& form, std::u16string_view trimmed) {
+  BitString s = form.Pattern;
+  const bool emptyForm = form.Words.size() == 1 && form.Words[0].Text.empty();
+  if (!emptyForm) {
+    const std::size_t blank = trimmed.find(u' ');
+    const std::u16string_view operandText =
+        blank == std::u16string_view::npos ? std::u16string_view{} : trimmed.substr(blank + 1);
+    std::array<BitString, 3> fields{};
+    if (form.Words.size() > 1) {
+      std::array<std::u16string_view, 3> operands{};
+      std::size_t count = 0;
+      for (std::size_t start = 0;; ++count) {
+        const std::size_t comma = operandText.find(u',', start);
+        if (count < operands.size()) {
+          operands[count] =
+              operandText.substr(start, comma == std::u16string_view::npos ? comma : comma - start);
+        }
+        if (comma == std::u16string_view::npos) {
+          ++count;
+          break;
+        }
+        start = comma + 1;
+      }
+      const auto fieldOf = [&](std::size_t k) {
+        return k < form.Words.size() ? OperandField(operands[k], form.Words[k].Text) : BitString{};
+      };
+      fields[0] = fieldOf(0);
+      fields[1] = fieldOf(1);
+      if (count == 3) fields[2] = fieldOf(2);
+    } else {
+      fields[0] = OperandField(operandText, form.Words[0].Text);
+    }
+    s = SubstituteField(s, fields[0].View(), 'a');
+    s = SubstituteField(s, fields[1].View(), 'b');
+    s = SubstituteField(s, fields[2].View(), 'c');
+  }
+  // A chunk is cut only where it starts before the last character; a short last chunk gets zeros.
+  EncodedBytes bytes;
+  for (std::size_t i = 0; i + 1 < s.Size(); i += 8) bytes.Push(BitsToByte(s.View().substr(i)));
+  return bytes;
+}
+
+}  // namespace
+
+BitString SubstituteField(const BitString& pattern, std::string_view field, char letter) {
+  if (pattern.View().find(letter) == std::string_view::npos) return pattern;
+  BitString out;
+  std::size_t used = 0;
+  std::size_t behindLast = 0;
+  for (char c : pattern.View()) {
+    if (c != letter) {
+      out.Push(c);
+    } else if (used < field.size()) {
+      out.Push(field[used++]);
+      behindLast = out.Size();
+    }
+  }
+  if (used == field.size()) return out;
+  BitString joined;
+  joined.Append(out.View().substr(0, behindLast));
+  joined.Append(field.substr(used));
+  joined.Append(out.View().substr(behindLast));
+  return joined;
+}
+
+EncodedBytes EncodeStatement(std::u16string_view text) {
+  CompileState& state = State();
+  state.InstructionKnown = false;
+  state.OperandsValid = false;
+  state.MemorySyntaxValid = true;
+  state.OperandSyntaxValid = true;
+  const std::u16string_view trimmed = Trim(text);
+  const Search search = FindForm(text, trimmed);
+  if (search.entry < 0) return {};
+  state.InstructionKnown = true;
+  if (search.form == nullptr) return {};
+  EncodedBytes bytes = FillPattern(*search.form, trimmed);
+  if (!bytes.Empty()) state.OperandsValid = true;
+  return bytes;
+}
+
+bool CanEncode(std::u16string_view text) {
+  return FindForm(text, Trim(text)).form != nullptr;
+}
+
+}  // namespace brisel

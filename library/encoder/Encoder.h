@@ -1,0 +1,42 @@
+#pragma once
+// The instruction encoder: one statement text to its machine code, through the first form of its
+// mnemonic whose operand words match the statement's operands.
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+#include "library/encoder/BitString.h"
+
+namespace brisel {
+
+// The bytes of one statement. Well-formed statements give at most 6; a malformed one gives fewer.
+class EncodedBytes {
+ public:
+  static constexpr std::size_t kCapacity = 16;
+  void Push(std::uint8_t b) {
+    if (size_ < kCapacity) data_[size_++] = b;
+  }
+  std::size_t Size() const { return size_; }
+  bool Empty() const { return size_ == 0; }
+  std::uint8_t operator[](std::size_t i) const { return data_[i]; }
+  std::span<const std::uint8_t> Span() const { return {data_.data(), size_}; }
+
+ private:
+  std::array<std::uint8_t, kCapacity> data_{};
+  std::size_t size_ = 0;
+};
+
+// Encodes a statement text ("mov ax,0005", "nop "). Sets InstructionKnown, OperandsValid,
+// MemorySyntaxValid and OperandSyntaxValid afresh.
+EncodedBytes EncodeStatement(std::u16string_view text);
+
+// Whether some form of the statement's mnemonic matches, by the same search as EncodeStatement.
+// Fills nothing; of the flags only OperandSyntaxValid is touched, by the operand classification.
+bool CanEncode(std::u16string_view text);
+
+// Replaces the n-th occurrence of `letter` in `pattern` by the n-th character of `field`, removes
+// occurrences left without a character, and inserts leftover field characters behind the last one.
+BitString SubstituteField(const BitString& pattern, std::string_view field, char letter);
+
+}  // namespace brisel

@@ -1,0 +1,41 @@
+#pragma once
+// Operand classes and the bit fields that operands put into a pattern.
+#include <cstdint>
+#include <string_view>
+
+#include "library/encoder/BitString.h"
+
+namespace brisel {
+
+enum class OperandClass : std::uint8_t { None, R8, R16, Cc, Sr, M8, M16, I8, I16 };
+
+// "r8", "r16", ... or "" for None.
+std::u16string_view ClassName(OperandClass c);
+// The class that a form word names, or None for a literal word ("al", "dx", ...).
+OperandClass ClassFromName(std::u16string_view word);
+
+// True for exactly two or four hexadecimal digits, in either case.
+bool IsHexNumber(std::u16string_view text);
+
+// The class of an operand text, without touching any flag.
+OperandClass ClassOf(std::u16string_view text);
+// The class of an operand text; leaves OperandSyntaxValid true exactly when there is one.
+OperandClass ClassifyOperand(std::u16string_view text);
+
+// 3- or 4-character codes, or empty for a name that is not in the table.
+BitString RegisterCode8(std::u16string_view name);
+BitString RegisterCode16(std::u16string_view name);
+BitString SegmentCode(std::u16string_view name);
+BitString ConditionCode(std::u16string_view name);
+
+// 8 or 16 characters (low byte first), or empty for any other length.
+BitString ImmediateField(std::u16string_view digits);
+// mod, r/m and displacement bits; clears MemorySyntaxValid for a malformed operand.
+BitString MemoryField(std::u16string_view text);
+// The field of an operand for the word that the matching form names.
+BitString OperandField(std::u16string_view text, std::u16string_view word);
+
+BitString ByteToBits(std::uint8_t byte);
+std::uint8_t BitsToByte(std::string_view bits);
+
+}  // namespace brisel

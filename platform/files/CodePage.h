@@ -1,0 +1,24 @@
+#pragma once
+// Text conversions: the single-byte code page (Windows-1251) that include files and character
+// literals use, and UTF-8 for file names and the terminal.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// The character that a Windows-1251 byte stands for. The one undefined byte, 98h, reads as U+0098,
+// so that every byte of a file comes back as itself.
+char16_t CharFrom1251(std::uint8_t byte);
+
+// The Windows-1251 code of a character, or nothing when the code page has no such character.
+std::optional<std::uint8_t> CharTo1251(char16_t ch);
+
+std::u16string Decode1251(std::string_view bytes);
+
+// UTF-8 <-> UTF-16. Malformed UTF-8 sequences become U+FFFD; unpaired surrogates become U+FFFD.
+std::u16string FromUtf8(std::string_view text);
+std::string ToUtf8(std::u16string_view text);
+
+}  // namespace platform

@@ -1,0 +1,114 @@
+#include "platform/files/FileSystem.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+#include "platform/files/CodePage.h"
+
+namespace platform {
+namespace {
+
+std::string NativePath(std::u16string_view path) {
+  return ToUtf8(path);
+}
+
+std::string Describe(std::string_view what, std::u16string_view path) {
+  return std::string(what) + " " + NativePath(path) + ": " + std::strerror(errno);
+}
+
+}  // namespace
+
+std::u16string CurrentDirectory() {
+  std::vector<char> buffer(4096);
+  while (getcwd(buffer.data(), buffer.size()) == nullptr) {
+    if (errno != ERANGE) return u".";
+    buffer.resize(buffer.size() * 2);
+  }
+  return FromUtf8(buffer.data());
+}
+
+bool IsRegularFile(std::u16string_view path) noexcept {
+  try {
+    if (path.empty()) return false;
+    const std::string native = NativePath(path);
+    if (native.find('\0') != std::string::npos) return false;
+    struct stat info {};
+    return ::stat(native.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+  } catch (...) {
+    return false;
+  }
+}
+
+void DeleteFileAt(std::u16string_view path) {
+  const std::string native = NativePath(path);
+  if (std::remove(native.c_str()) != 0 && errno != ENOENT) {
+    throw FileError(Describe("cannot delete", path));
+  }
+}
+
+TextLineReader::TextLineReader(std::u16string_view path) {
+  const std::string native = NativePath(path);
+  FileHandle file(std::fopen(native.c_str(), "rb"));
+  if (!file) throw FileError(Describe("cannot open", path));
+  std::array<char, 65536> chunk;
+  std::size_t n = 0;
+  while ((n = std::fread(chunk.data(), 1, chunk.size(), file.get())) > 0)
+    bytes_.append(chunk.data(), n);
+  if (std::ferror(file.get())) throw FileError(Describe("cannot read", path));
+  if (bytes_.starts_with("\xEF\xBB\xBF")) pos_ = 3;
+}
+
+bool TextLineReader::Next(std::u16string& line) {
+  line.clear();
+  if (pos_ >= bytes_.size()) return false;
+  while (pos_ < bytes_.size()) {
+    const char c = bytes_[pos_++];
+    if (c == '\n') return true;
+    if (c == '\r') {
+      if (pos_ < bytes_.size() && bytes_[pos_] == '\n') ++pos_;
+      return true;
+    }
+    line.push_back(CharFrom1251(static_cast<std::uint8_t>(c)));
+  }
+  return true;
+}
+
+BinaryFileWriter::BinaryFileWriter(std::u16string_view path) {
+  const std::string native = NativePath(path);
+  if (native.empty() || native.find('\0') != std::string::npos) {
+    errno = ENOENT;
+    throw FileError(Describe("cannot create", path));
+  }
+  file_.reset(std::fopen(native.c_str(), "wb"));
+  if (!file_) throw FileError(Describe("cannot create", path));
+}
+
+void BinaryFileWriter::Write(std::span<const std::uint8_t> bytes) {
+  if (!file_) throw FileError("write to a closed file");
+  if (std::fwrite(bytes.data(), 1, bytes.size(), file_.get()) != bytes.size()) {
+    throw FileError("cannot write the output file");
+  }
+}
+
+void BinaryFileWriter::WriteZeros(std::size_t count) {
+  static constexpr std::array<std::uint8_t, 512> kZeros{};
+  while (count > 0) {
+    const std::size_t n = count < kZeros.size() ? count : kZeros.size();
+    Write(std::span(kZeros.data(), n));
+    count -= n;
+  }
+}
+
+void BinaryFileWriter::Close() {
+  if (!file_) return;
+  std::FILE* f = file_.release();
+  const bool failed = std::ferror(f) != 0;
+  if (std::fclose(f) != 0 || failed) throw FileError("cannot write the output file");
+}
+
+}  // namespace platform

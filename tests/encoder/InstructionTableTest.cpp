@@ -1,0 +1,74 @@
+#include <gtest/gtest.h>
+
+#include "library/encoder/InstructionTable.h"
+#include "support/TestText.h"
+
+namespace brisel {
+namespace {
+
+using testing_support::N;
+using testing_support::U;
+
+TEST(InstructionTable, HoldsAllEntriesAndFormsInTableOrder) {
+  BuildInstructionTable();
+  const auto& entries = Table().Entries();
+  ASSERT_EQ(Table().Count(), 147);
+  std::size_t forms = 0;
+  for (const auto& e : entries) {
+    ASSERT_EQ(e.Forms.size(), e.Patterns.size()) << N(e.Mnemonic);
+    forms += e.Forms.size();
+    for (const auto& p : e.Patterns) {
+      EXPECT_EQ(p.size() % 8, 0u) << N(e.Mnemonic);
+      EXPECT_EQ(p.find_first_not_of(u"01abc"), std::u16string::npos) << N(e.Mnemonic);
+    }
+  }
+  EXPECT_EQ(forms, 472u);
+  EXPECT_EQ(N(entries.front().Mnemonic), "aaa");
+  EXPECT_EQ(N(entries[44].Mnemonic), "j");
+  EXPECT_EQ(N(entries[145].Mnemonic), "db");
+  EXPECT_EQ(N(entries.back().Mnemonic), "dw");
+}
+
+TEST(InstructionTable, ParsesFormsAndPatterns) {
+  BuildInstructionTable();
+  const auto& ret = Table().Entries()[Table().Find(u"ret")];
+  ASSERT_EQ(ret.Forms.size(), 2u);
+  EXPECT_EQ(N(ret.Forms[0]), "");
+  EXPECT_EQ(N(ret.Patterns[0]), "11000011");
+  EXPECT_EQ(N(ret.Forms[1]), "i16");
+  EXPECT_EQ(N(ret.Patterns[1]), "11000010aaaaaaaaaaaaaaaa");
+
+  const auto& orEntry = Table().Entries()[Table().Find(u"or")];
+  ASSERT_EQ(orEntry.Forms.size(), 14u);
+  EXPECT_EQ(N(orEntry.Forms[4]), "m8,i8");  // or lists its forms 1-4, then 9, 10, ...
+  EXPECT_EQ(N(orEntry.Patterns[4]), "10000000aa001aaabbbbbbbb");
+
+  const auto& shl = Table().Entries()[Table().Find(u"shl")];
+  const auto& sal = Table().Entries()[Table().Find(u"sal")];
+  EXPECT_EQ(shl.Forms, sal.Forms);
+  EXPECT_EQ(shl.Patterns, sal.Patterns);
+  EXPECT_EQ(Table().Entries()[Table().Find(u"mov")].Forms.size(), 17u);
+}
+
+TEST(InstructionTable, SecondBuildLeavesLookupsUnchanged) {
+  BuildInstructionTable();
+  const auto before = Table().Entries();
+  BuildInstructionTable();
+  ASSERT_EQ(Table().Count(), 147);
+  for (std::size_t i = 0; i < before.size(); ++i) {
+    EXPECT_EQ(Table().Find(before[i].Mnemonic), static_cast<int>(i));
+    EXPECT_EQ(Table().Entries()[i].Patterns, before[i].Patterns);
+  }
+}
+
+TEST(InstructionTable, LookupIsExactAndCaseSensitive) {
+  BuildInstructionTable();
+  EXPECT_GE(Table().Find(u"nop"), 0);
+  EXPECT_EQ(Table().Find(u"NOP"), -1);
+  EXPECT_EQ(Table().Find(u"no"), -1);
+  EXPECT_EQ(Table().Find(u""), -1);
+  EXPECT_EQ(Table().Find(U("мов")), -1);
+}
+
+}  // namespace
+}  // namespace brisel
