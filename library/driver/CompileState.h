@@ -58,6 +58,9 @@ struct CompileState {
   std::u16string LastGlobalLabel;
   Int16 LocationCounter = 0;
   Int16 BytesWritten = 0;
+  // The path that each include operand, and each include file name, was resolved to, so that a
+  // front end can name the file of a failing line.
+  std::unordered_map<std::u16string, std::u16string> IncludePaths;
 
   bool InstructionKnown = false;
   bool OperandsValid = false;

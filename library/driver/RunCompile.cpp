@@ -1,0 +1,85 @@
+#include "library/driver/RunCompile.h"
+
+#include <new>
+#include <optional>
+
+#include "library/driver/CompileState.h"
+#include "library/driver/Fault.h"
+#include "library/driver/SourceHelpers.h"
+#include "library/passes/Passes.h"
+#include "platform/files/FileSystem.h"
+
+namespace brisel {
+namespace {
+
+// Runs one step under the fault trap. Returns the kind of fault that ended it, if one did.
+template <typename Step>
+std::optional<FaultKind> Trapped(Step&& step) noexcept {
+  try {
+    step();
+    return std::nullopt;
+  } catch (const Fault& fault) {
+    return fault.kind;
+  } catch (const platform::FileError&) {
+    return FaultKind::FileIo;
+  } catch (const std::bad_alloc&) {
+    return FaultKind::Limit;
+  } catch (...) {
+    return FaultKind::FileIo;
+  }
+}
+
+void ResetFlags(CompileState& s) {
+  s.InstructionKnown = s.OperandsValid = s.SymbolsResolved = s.MemorySyntaxValid = true;
+  s.OperandSyntaxValid = s.QuotesClosed = s.ValueInRange = true;
+  s.SymbolDuplicated = false;
+  s.BytesWritten = 0;
+}
+
+}  // namespace
+
+void DeleteFailedOutput() noexcept {
+  const std::u16string& path = State().OutputPath;
+  if (FileExists(path)) (void)Trapped([&] { platform::DeleteFileAt(path); });
+}
+
+std::int32_t RunCompile(CompileWindows& windows) noexcept {
+  CompileState& s = State();
+  ResetFlags(s);
+  (void)Trapped([&] { windows.ShowProgress(); });
+
+  // A fault ends its pass; the passes after it would work on a cut-off program, so they are skipped
+  // and the fault is reported, unless the flags already name a failure.
+  std::optional<FaultKind> fault;
+  const auto pass = [&](int number, auto&& run) {
+    (void)Trapped([&] { windows.Update(number); });
+    if (!fault) fault = Trapped(run);
+  };
+
+  pass(1, [&] { BuildStatementList(s.SourceText); });
+  if (!fault && s.QuotesClosed && s.OperandsValid && !s.IncludeFailed && s.SourceFileFound &&
+      !s.SymbolDuplicated && s.ValueInRange) {
+    pass(2, [&] { AssignOffsets(); });
+    if (!fault && s.OperandsValid) {
+      pass(3, [&] { ResolveLabels(); });
+      if (!fault && s.SymbolsResolved) pass(4, [&] { WriteOutput(s.OutputPath); });
+    }
+  }
+
+  std::int32_t code = ChooseErrorCode(s);
+  if (code == kSuccess && fault) {
+    code = *fault == FaultKind::FileIo ? kFileIoError : kSizeLimitExceeded;
+  }
+
+  Int16 bytes = s.BytesWritten;
+  Int16 line = s.CurrentLine;
+  std::u16string file = s.CurrentFile;
+  std::int32_t errMsg = code;
+  (void)Trapped([&] { windows.ShowInfo(bytes, line, file, errMsg); });
+  if (code != kSuccess) DeleteFailedOutput();
+  (void)Trapped([&] { windows.Update(5); });
+  (void)Trapped([&] { windows.ShowResult(); });
+  return code;
+}
+
+}  // namespace brisel

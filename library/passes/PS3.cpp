@@ -1,0 +1,76 @@
+// Pass 3: symbol substitution.
+#include "library/passes/PS3.h"
+
+#include "library/driver/CompileState.h"
+#include "library/driver/SourceHelpers.h"
+#include "library/encoder/HexConvert.h"
+#include "library/passes/Passes.h"
+
+namespace brisel {
+
+std::u16string ReferencedSymbol(std::u16string_view operand) {
+  std::u16string_view last;
+  ForEachAddressPart(operand, [&](std::u16string_view piece) {
+    if (IsSymbolReference(piece)) last = piece;
+  });
+  if (last.empty()) return {};
+  const std::u16string_view name = last.substr(1);
+  if (name.starts_with(u'.')) return State().LastGlobalLabel + std::u16string(name);
+  return std::u16string(name);
+}
+
+bool IsRelativeTransfer(const Statement& st) {
+  const std::u16string& m = st.Mnemonic;
+  if (m == u"j" || m == u"loop" || m == u"loopz" || m == u"loope" || m == u"loopnz" ||
+      m == u"loopne" || m == u"jcxz") {
+    return true;
+  }
+  if (m == u"jmp" || m == u"call") return !st.Operands.empty() && IsSymbolReference(st.Operands[0]);
+  return false;
+}
+
+// Whether rendering writes four digits into a reference that was sized with two: one that does not
+// follow "[" directly, in a statement sized short, with a value outside -128..127.
+bool NeedsLongForm(std::u16string_view operand, const Statement& st, Int16 value) {
+  if (!st.ShortForm || (value >= -128 && value <= 127)) return false;
+  bool found = false;
+  std::u16string_view previous;
+  ForEachAddressPart(operand, [&](std::u16string_view piece) {
+    if (IsSymbolReference(piece) && previous != u"[") found = true;
+    previous = piece;
+  });
+  return found;
+}
+
+std::size_t ResolveSymbols() {
+  CompileState& s = State();
+  s.SymbolsResolved = true;
+  s.LastGlobalLabel.clear();
+  std::size_t marked = 0;
+  const Int16 count = s.Statements.Count();
+  for (Int16 i = 0; i < count; ++i) {
+    Statement& st = s.Statements[i];
+    s.CurrentLine = st.Line;
+    s.CurrentFile = st.File;
+    if (st.Mnemonic == u"include") continue;
+    if (!st.Label.empty() && !st.LabelIsLocal) s.LastGlobalLabel = st.Label;
+    for (std::u16string& op : st.Operands) {
+      const std::u16string name = ReferencedSymbol(op);
+      if (name.empty()) continue;
+      s.SymbolsResolved = false;
+      const int target = s.Statements.FindLabel(name);
+      if (target < 0) return marked;
+      Int16 value = s.Statements[static_cast<Int16>(target)].Offset;
+      if (IsRelativeTransfer(st)) value = Sub16(Sub16(value, st.Offset), st.Size);
+      if (!st.Long && NeedsLongForm(op, st, value)) {
+        st.Long = true;
+        ++marked;
+      }
+      op = RenderOperand(op, value, st.ShortForm);
+      s.SymbolsResolved = true;
+    }
+  }
+  return marked;
+}
+
+}  // namespace brisel

@@ -1,0 +1,16 @@
+#pragma once
+// Pass 3 internals, open to the tests.
+#include <string>
+#include <string_view>
+
+#include "library/driver/CompileState.h"
+
+namespace brisel {
+
+// The full name of the label that an operand refers to (the last reference in it), or "".
+std::u16string ReferencedSymbol(std::u16string_view operand);
+
+// Whether a symbol value in the statement becomes a displacement.
+bool IsRelativeTransfer(const Statement& st);
+
+}  // namespace brisel

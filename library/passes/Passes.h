@@ -1,0 +1,26 @@
+#pragma once
+// The four passes over the statement list. They report only through the compile state.
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace brisel {
+
+// Pass 1: source text (and include files) to the statement list.
+void BuildStatementList(std::u16string_view sourceText);
+
+// Pass 2: offsets and sizes; honours org and rb.
+void AssignOffsets();
+
+// Pass 3: symbol references to numbers. Returns how many statements it newly marked long: those
+// sized with two-digit placeholders that received a value needing four.
+std::size_t ResolveSymbols();
+
+// Pass 3 with the sizes made to hold: reruns passes 2 and 3 while pass 3 marks statements long.
+void ResolveLabels();
+
+// Pass 4: assembles every statement and writes the output file.
+void WriteOutput(const std::u16string& outputPath);
+
+}  // namespace brisel

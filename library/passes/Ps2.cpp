@@ -1,0 +1,78 @@
+// Pass 2: offsets and sizes.
+#include "library/driver/CompileState.h"
+#include "library/driver/SourceHelpers.h"
+#include "library/encoder/Encoder.h"
+#include "library/encoder/HexConvert.h"
+#include "library/encoder/OperandFields.h"
+#include "library/passes/Passes.h"
+#include "library/passes/StatementText.h"
+
+namespace brisel {
+namespace {
+
+// The text that sizes a statement: symbol references become placeholders, two digits where the
+// encoder accepts them, else four. A statement marked long gets four-digit placeholders only.
+std::u16string BuildSizingText(Statement& st) {
+  if (!st.Long) {
+    std::u16string text = StatementText(st, [](const std::u16string& op, std::u16string& out) {
+      out += RenderOperand(op, 0, true);
+    });
+    st.ShortForm = CanEncode(text);
+    if (st.ShortForm) return text;
+  }
+  st.ShortForm = false;
+  return StatementText(st, [](const std::u16string& op, std::u16string& out) {
+    out += RenderOperand(op, 0, false);
+  });
+}
+
+// A "$" number written with two digits where only four fit: 05 becomes 0005.
+void WidenOperands(Statement& st) {
+  for (std::u16string& op : st.Operands) {
+    if (op.size() == 2 && IsHexNumber(op)) op.insert(0, u"00");
+  }
+}
+
+// org and rb take exactly one operand of two or four hexadecimal digits.
+bool ReadCount(const Statement& st, Int16& value) {
+  if (st.OperandCount != 1 || st.Operands.size() != 1 || !IsHexNumber(st.Operands[0])) return false;
+  value = HexToValue(st.Operands[0]);
+  return true;
+}
+
+}  // namespace
+
+void AssignOffsets() {
+  CompileState& s = State();
+  s.LocationCounter = 0;
+  const Int16 count = s.Statements.Count();
+  for (Int16 i = 0; i < count; ++i) {
+    Statement& st = s.Statements[i];
+    s.CurrentLine = st.Line;
+    s.CurrentFile = st.File;
+    st.Offset = s.LocationCounter;
+    const StatementKind kind = KindOf(st);
+    if (kind == StatementKind::Org || kind == StatementKind::Rb) {
+      Int16 value = 0;
+      if (!ReadCount(st, value)) {
+        s.OperandsValid = false;
+        return;
+      }
+      if (kind == StatementKind::Org) {
+        s.LocationCounter = value;
+      } else {
+        s.LocationCounter = Add16(s.LocationCounter, value);
+        st.Size = value;
+      }
+      continue;
+    }
+    if (kind == StatementKind::Empty) continue;
+    (void)InstructionLength(BuildSizingText(st));
+    if (!s.OperandsValid) WidenOperands(st);
+    const Int16 size = InstructionLength(BuildSizingText(st));
+    s.LocationCounter = Add16(s.LocationCounter, size);
+    st.Size = size;
+  }
+}
+
+}  // namespace brisel

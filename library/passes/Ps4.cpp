@@ -1,0 +1,67 @@
+// Pass 4: assembling and writing the output.
+#include "library/driver/CompileState.h"
+#include "library/driver/SourceHelpers.h"
+#include "library/encoder/Encoder.h"
+#include "library/passes/Passes.h"
+#include "library/passes/StatementText.h"
+#include "platform/files/FileSystem.h"
+
+namespace brisel {
+namespace {
+
+bool IsLoopFamily(const std::u16string& m) {
+  return m == u"loop" || m == u"loopz" || m == u"loope" || m == u"loopnz" || m == u"loopne" ||
+         m == u"jcxz";
+}
+
+std::u16string BuildStatementText(const Statement& st) {
+  std::u16string text = StatementText(st);
+  // These have only the 8-bit displacement form: whatever made the text fail, it is reported as a
+  // value out of range.
+  if (IsLoopFamily(st.Mnemonic) && !CanEncode(text)) State().ValueInRange = false;
+  return text;
+}
+
+}  // namespace
+
+void WriteOutput(const std::u16string& outputPath) {
+  CompileState& s = State();
+  if (FileExists(outputPath)) platform::DeleteFileAt(outputPath);
+  s.ValueInRange = true;
+  platform::BinaryFileWriter out(outputPath);
+
+  // An rb writes its zeros only when code follows it somewhere.
+  const Int16 count = s.Statements.Count();
+  Int16 lastCode = -1;
+  for (Int16 i = 0; i < count; ++i) {
+    if (KindOf(s.Statements[i]) == StatementKind::Code) lastCode = i;
+  }
+
+  for (Int16 i = 0; i < count; ++i) {
+    const Statement& st = s.Statements[i];
+    s.CurrentLine = st.Line;
+    s.CurrentFile = st.File;
+    const StatementKind kind = KindOf(st);
+    if (kind == StatementKind::Code) {
+      const EncodedBytes bytes = EncodeStatement(BuildStatementText(st));
+      if (!s.InstructionKnown || !s.OperandsValid || !s.MemorySyntaxValid ||
+          !s.OperandSyntaxValid) {
+        break;
+      }
+      // Every label after this statement was placed with its size: bytes of another length would
+      // move them all.
+      if (static_cast<long long>(bytes.Size()) != st.Size) {
+        s.ValueInRange = false;
+        break;
+      }
+      out.Write(bytes.Span());
+      s.BytesWritten = Add16(s.BytesWritten, static_cast<Int16>(bytes.Size()));
+    } else if (kind == StatementKind::Rb && i < lastCode && st.Size > 0) {
+      s.BytesWritten = Add16(s.BytesWritten, st.Size);
+      out.WriteZeros(static_cast<std::size_t>(st.Size));
+    }
+  }
+  out.Close();
+}
+
+}  // namespace brisel

@@ -1,0 +1,35 @@
+#pragma once
+// What passes 2 to 4 share: the kinds of statement and the statement text.
+#include <string>
+
+#include "library/driver/CompileState.h"
+
+namespace brisel {
+
+enum class StatementKind { Org, Rb, Empty, Code };
+
+// org, rb, include and the empty mnemonic are directives; everything else is code.
+inline StatementKind KindOf(const Statement& st) {
+  if (st.Mnemonic == u"org") return StatementKind::Org;
+  if (st.Mnemonic == u"rb") return StatementKind::Rb;
+  if (st.Mnemonic.empty() || st.Mnemonic == u"include") return StatementKind::Empty;
+  return StatementKind::Code;
+}
+
+// The mnemonic, one blank before the first operand, commas between the others; `render` appends
+// each operand to the text.
+template <typename Render>
+std::u16string StatementText(const Statement& st, Render&& render) {
+  std::u16string text = st.Mnemonic;
+  for (std::size_t k = 0; k < st.Operands.size(); ++k) {
+    text.push_back(k == 0 ? u' ' : u',');
+    render(st.Operands[k], text);
+  }
+  return text;
+}
+
+inline std::u16string StatementText(const Statement& st) {
+  return StatementText(st, [](const std::u16string& op, std::u16string& out) { out += op; });
+}
+
+}  // namespace brisel
