@@ -1,38 +1,54 @@
 // brisel: the assembler for terminals and build scripts.
 #include <cstdio>
 #include <iostream>
+#include <iterator>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "library/driver/CompileState.h"
+#include "library/driver/RunCompile.h"
 #include "library/encoder/Encoder.h"
 #include "library/encoder/InstructionTable.h"
 #include "library/ui/StringTable.h"
 #include "platform/files/CodePage.h"
+#include "platform/files/FileSystem.h"
 
 namespace {
 
+using brisel::CompileState;
+using platform::FromUtf8;
+using platform::ToUtf8;
+
 constexpr std::string_view kUsage =
     "Usage:\n"
+    "  brisel SOURCE [-o OUTPUT]     assemble SOURCE into OUTPUT (default: SOURCE with .com)\n"
+    "  brisel - -o OUTPUT            assemble the source read from standard input\n"
     "  brisel --encode 'STATEMENT'   print the bytes of one statement text\n"
     "  brisel --help                 show this help\n"
     "\n"
+    "Sources are read as Windows-1251 text; include files are found from the current directory.\n"
     "A statement text is the mnemonic, one blank and the operands joined by commas, with numbers\n"
     "as two or four hexadecimal digits: 'mov ax,bx', 'mov al,05', 'j nz,0C', 'nop '.\n"
     "\n"
-    "Exit status: 0 on success, 1 when the statement cannot be encoded, 2 on a usage error.\n";
+    "Exit status: 0 on success, 1 when the source or statement has an error, 2 on a usage error\n"
+    "or an unreadable source file.\n";
 
 int Usage(std::string_view problem) {
   std::cerr << "brisel: " << problem << "\n\n" << kUsage;
   return 2;
 }
 
+std::string Message(std::int32_t code) {
+  return ToUtf8(brisel::ResultCodeMessage(code)) + ".";
+}
+
 int Encode(std::string_view text) {
   using namespace brisel;
   BuildInstructionTable();
   CompileState& state = State();
-  const EncodedBytes bytes = EncodeStatement(platform::FromUtf8(text));
+  const EncodedBytes bytes = EncodeStatement(FromUtf8(text));
 
   std::string hex;
   for (std::size_t i = 0; i < bytes.Size(); ++i) {
@@ -52,7 +68,110 @@ int Encode(std::string_view text) {
   flags.SymbolsResolved = flags.QuotesClosed = flags.ValueInRange = flags.SourceFileFound = true;
   const std::int32_t code = ChooseErrorCode(flags);
   if (code == kSuccess) return 0;
-  std::cerr << platform::ToUtf8(ResultCodeMessage(code)) << ".\n";
+  std::cerr << Message(code) << '\n';
+  return 1;
+}
+
+// The source as the library is handed it: lines joined by CR LF. A file's lines end at CR LF, CR
+// or LF, and its bytes are Windows-1251.
+std::u16string JoinLines(platform::TextLineReader& reader) {
+  std::u16string text;
+  std::u16string line;
+  while (reader.Next(line)) {
+    text += line;
+    text += u"\r\n";
+  }
+  return text;
+}
+
+struct Options {
+  std::string source;
+  std::string output;
+};
+
+std::optional<Options> ParseCompileArgs(const std::vector<std::string_view>& args, int& status) {
+  Options o;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "-o") {
+      if (++i == args.size()) return status = Usage("-o needs an output path"), std::nullopt;
+      o.output = args[i];
+    } else if (args[i].size() > 1 && args[i][0] == '-') {
+      return status = Usage("unknown option " + std::string(args[i])), std::nullopt;
+    } else if (o.source.empty()) {
+      o.source = args[i];
+    } else {
+      return status = Usage("more than one source file"), std::nullopt;
+    }
+  }
+  if (o.source.empty()) return status = Usage("no source file"), std::nullopt;
+  if (o.output.empty()) {
+    if (o.source == "-")
+      return status = Usage("reading standard input needs -o OUTPUT"), std::nullopt;
+    const std::size_t slash = o.source.rfind('/');
+    const std::size_t dot = o.source.rfind('.');
+    const bool hasExtension =
+        dot != std::string::npos && (slash == std::string::npos || dot > slash + 1);
+    o.output = (hasExtension ? o.source.substr(0, dot) : o.source) + ".com";
+  }
+  if (o.output == o.source)
+    return status = Usage("the output would replace the source"), std::nullopt;
+  return o;
+}
+
+// Keeps what the result window would show, for the terminal.
+class TerminalWindows : public brisel::NoWindows {
+ public:
+  void ShowInfo(std::int16_t& bytes, std::int16_t& line, std::u16string& file,
+                std::int32_t& code) override {
+    bytes_ = bytes;
+    line_ = line;
+    file_ = file;
+    code_ = code;
+  }
+  std::int16_t bytes_ = 0, line_ = 0;
+  std::u16string file_;
+  std::int32_t code_ = 0;
+};
+
+int Compile(const std::vector<std::string_view>& args) {
+  int status = 0;
+  const auto options = ParseCompileArgs(args, status);
+  if (!options) return status;
+
+  CompileState& state = brisel::State();
+  try {
+    if (options->source == "-") {
+      auto reader =
+          platform::TextLineReader::FromBytes({std::istreambuf_iterator<char>(std::cin), {}});
+      state.SourceText = JoinLines(reader);
+    } else {
+      if (!platform::IsRegularFile(FromUtf8(options->source))) {
+        std::cerr << "brisel: cannot read " << options->source << ": not a readable file\n";
+        return 2;
+      }
+      platform::TextLineReader reader(FromUtf8(options->source));
+      state.SourceText = JoinLines(reader);
+    }
+  } catch (const platform::FileError& e) {
+    std::cerr << "brisel: " << e.what() << '\n';
+    return 2;
+  }
+  state.OutputPath = FromUtf8(options->output);
+
+  brisel::BuildInstructionTable();
+  TerminalWindows windows;
+  const std::int32_t code = brisel::RunCompile(windows);
+  if (code == brisel::kSuccess) {
+    std::cout << ToUtf8(brisel::LoadText(103)) << '\n'
+              << windows.bytes_ << ToUtf8(brisel::LoadText(104)) << '\n';
+    return 0;
+  }
+  std::string where = options->source == "-" ? "<stdin>" : options->source;
+  if (!windows.file_.empty()) {
+    const auto it = state.IncludePaths.find(windows.file_);
+    where = ToUtf8(it != state.IncludePaths.end() ? it->second : windows.file_);
+  }
+  std::cerr << where << ':' << windows.line_ << ": error: " << Message(code) << '\n';
   return 1;
 }
 
@@ -69,5 +188,5 @@ int main(int argc, char** argv) {
     if (args.size() != 2) return Usage("--encode takes one statement text");
     return Encode(args[1]);
   }
-  return Usage("unknown option " + std::string(args[0]));
+  return Compile(args);
 }

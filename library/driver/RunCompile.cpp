@@ -62,7 +62,8 @@ std::int32_t RunCompile(CompileWindows& windows) noexcept {
     pass(2, [&] { AssignOffsets(); });
     if (!fault && s.OperandsValid) {
       pass(3, [&] { ResolveLabels(); });
-      if (!fault && s.SymbolsResolved) pass(4, [&] { WriteOutput(s.OutputPath); });
+      if (!fault && s.OperandsValid && s.SymbolsResolved)
+        pass(4, [&] { WriteOutput(s.OutputPath); });
     }
   }
 

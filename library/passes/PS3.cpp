@@ -3,8 +3,10 @@
 
 #include "library/driver/CompileState.h"
 #include "library/driver/SourceHelpers.h"
+#include "library/encoder/Encoder.h"
 #include "library/encoder/HexConvert.h"
 #include "library/passes/Passes.h"
+#include "library/passes/StatementText.h"
 
 namespace brisel {
 
@@ -29,8 +31,10 @@ bool IsRelativeTransfer(const Statement& st) {
   return false;
 }
 
-// Whether rendering writes four digits into a reference that was sized with two: one that does not
-// follow "[" directly, in a statement sized short, with a value outside -128..127.
+// Whether rendering writes four digits into a reference that was sized with two (one that does not
+// follow "[" directly, in a statement sized short, with a value outside -128..127), and the
+// statement has a form that takes four: then it has to be sized long. Without such a form (loop,
+// jcxz) pass 4 reports the value as out of range.
 bool NeedsLongForm(std::u16string_view operand, const Statement& st, Int16 value) {
   if (!st.ShortForm || (value >= -128 && value <= 127)) return false;
   bool found = false;
@@ -39,7 +43,10 @@ bool NeedsLongForm(std::u16string_view operand, const Statement& st, Int16 value
     if (IsSymbolReference(piece) && previous != u"[") found = true;
     previous = piece;
   });
-  return found;
+  if (!found) return false;
+  return CanEncode(StatementText(st, [](const std::u16string& op, std::u16string& out) {
+    out += RenderOperand(op, 0, false);
+  }));
 }
 
 std::size_t ResolveSymbols() {

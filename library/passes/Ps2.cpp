@@ -46,6 +46,7 @@ void AssignOffsets() {
   CompileState& s = State();
   s.LocationCounter = 0;
   const Int16 count = s.Statements.Count();
+  Int16 lastCode = -1;
   for (Int16 i = 0; i < count; ++i) {
     Statement& st = s.Statements[i];
     s.CurrentLine = st.Line;
@@ -72,6 +73,13 @@ void AssignOffsets() {
     const Int16 size = InstructionLength(BuildSizingText(st));
     s.LocationCounter = Add16(s.LocationCounter, size);
     st.Size = size;
+    lastCode = i;
+  }
+  // The flags describe the last code statement; a failure there is reported at its own line rather
+  // than at whatever directive or empty line ends the list.
+  if (lastCode >= 0 && !(s.InstructionKnown && s.OperandsValid)) {
+    s.CurrentLine = s.Statements[lastCode].Line;
+    s.CurrentFile = s.Statements[lastCode].File;
   }
 }
 

@@ -60,6 +60,17 @@ TextLineReader::TextLineReader(std::u16string_view path) {
   while ((n = std::fread(chunk.data(), 1, chunk.size(), file.get())) > 0)
     bytes_.append(chunk.data(), n);
   if (std::ferror(file.get())) throw FileError(Describe("cannot read", path));
+  SkipByteOrderMark();
+}
+
+TextLineReader TextLineReader::FromBytes(std::string bytes) {
+  TextLineReader reader;
+  reader.bytes_ = std::move(bytes);
+  reader.SkipByteOrderMark();
+  return reader;
+}
+
+void TextLineReader::SkipByteOrderMark() {
   if (bytes_.starts_with("\xEF\xBB\xBF")) pos_ = 3;
 }
 

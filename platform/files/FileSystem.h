@@ -37,10 +37,14 @@ using FileHandle = std::unique_ptr<std::FILE, FileCloser>;
 class TextLineReader {
  public:
   explicit TextLineReader(std::u16string_view path);  // throws FileError
+  // Reads text that is already in memory, such as standard input, by the same rules.
+  static TextLineReader FromBytes(std::string bytes);
   // The next line into `line`; false at the end of the file.
   bool Next(std::u16string& line);
 
  private:
+  TextLineReader() = default;
+  void SkipByteOrderMark();
   std::string bytes_;
   std::size_t pos_ = 0;
 };

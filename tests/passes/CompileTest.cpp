@@ -1,0 +1,203 @@
+// Whole compiles: small sources with the result code, line and bytes they must give.
+#include <gtest/gtest.h>
+
+#include "library/driver/CompileState.h"
+#include "support/CompileFixture.h"
+
+namespace brisel {
+namespace {
+
+using testing_support::CompileResult;
+using testing_support::kHelloBytes;
+using testing_support::kHelloProgram;
+
+class Compiles : public testing_support::CompileTest {};
+
+struct Case {
+  const char* name;
+  std::string source;
+  int code;
+  int line;
+  const char* bytes;  // nullptr: no output file may be left
+};
+
+std::string L(std::initializer_list<const char*> lines) {
+  std::string text;
+  for (const char* l : lines) text += std::string(l) + "\r\n";
+  return text;
+}
+
+TEST_F(Compiles, SourcesGiveTheirCodeLineAndBytes) {
+  const Case cases[] = {
+      {"host program", kHelloProgram, 0, 18, kHelloBytes},
+      {"empty source", "", 0, -1, ""},
+      {"only directives", L({"org $0100", "start:", "", "rb 4", "org $0200"}), 0, 6, ""},
+      {"rb before code", L({"rb 4", "db 1"}), 0, 3, "00 00 00 00 01"},
+      {"rb before org only", L({"db 1", "rb 4", "org $0300", "rb 2", ""}), 0, 6, "01"},
+      {"org moves labels only", L({"org $0100", "db 1", "org $0200", "db 2"}), 0, 5, "01 02"},
+      {"label on org line", L({"db 1", "x: org $0100", "dw @x"}), 0, 4, "01 01 00"},
+      {"label on rb line", L({"org $0100", "x: rb 2", "dw @x"}), 0, 4, "00 00 00 01"},
+      {"label on its own line", L({"org $10", "x:", "nop", "dw @x"}), 0, 5, "90 10 00"},
+      {"org 256 in decimal", L({"org 256", "x: dw @x"}), 0, 3, "00 01"},
+      {"org $8000 counts up", L({"org $8000", "nop", "x: dw @x"}), 0, 4, "90 01 80"},
+      {"rb 16 in decimal", L({"org 0", "rb 16", "x: dw @x"}), 0, 4,
+       "00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 10 00"},
+      {"rb 0 and rb $00", L({"rb 0", "rb $00", "x: dw @x"}), 0, 4, "00 00"},
+      {"mov cx,5 widened", L({"mov cx,5"}), 0, 2, "B9 05 00"},
+      {"forward reference", L({"jmp @next", "nop", "nop", "nop", "nop", "nop", "next: nop"}), 0, 8,
+       "EB 05 90 90 90 90 90 90"},
+      {"backward jne is EE", L({"back: rb 16", "jne @back"}), 0, 3,
+       "00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 75 EE"},
+      {"memory reference after [", L({"org $0100", "mov ax,w[@var]", "var: dw 0"}), 0, 4,
+       "8B 06 04 01 00 00"},
+      {"byte displacement", L({"mov al,b[bx+@tab]", "tab: db 7"}), 0, 3, "8A 47 03 07"},
+      {"call gets a displacement", L({"call @proc", "proc: ret"}), 0, 3, "E8 00 00 C3"},
+      {"call through memory", L({"org $0100", "call w[@vector]", "vector: dw 0"}), 0, 4,
+       "FF 16 04 01 00 00"},
+      {"jcxz and loopne", L({"again: nop", "jcxz @done", "loopne @again", "done: nop"}), 0, 5,
+       "90 E3 02 E0 FB 90"},
+      {"local label before any global",
+       L({"jmp @.start", ".start: nop", "main: jmp @.start", ".start: nop"}), 0, 5,
+       "EB 00 90 EB 00 90"},
+      {"local reference on a global label's line", L({"main: jmp @.x", ".x: nop"}), 0, 3,
+       "EB 00 90"},
+      // Failures.
+      {"unclosed db string", L({"nop", "db \"abc"}), 6, 2, nullptr},
+      {"lone quote in db", L({"db \""}), 6, 1, nullptr},
+      {"label defined twice", L({"a: nop", "a: nop"}), 10, 2, nullptr},
+      {"symbol not found", L({"nop", "jmp @nowhere"}), 3, 2, nullptr},
+      {"symbols are case-sensitive", L({"word: nop", "mov bp,@Word"}), 3, 2, nullptr},
+      {"unknown mnemonic in the middle", L({"nop", "frob ax", "nop"}), 1, 2, nullptr},
+      // The last code statement failing in pass 2 is reported at its own line, not at the end.
+      {"unknown mnemonic last", L({"nop", "frob ax"}), 1, 2, nullptr},
+      {"upper-case mnemonic", L({"NOP"}), 1, 1, nullptr},
+      {"tab is no separator", L({"mov\tax,bx"}), 1, 1, nullptr},
+      {"bad operand combination", L({"mov ax,bx,cx"}), 2, 1, nullptr},
+      {"bad memory syntax", L({"mov al,b[xx]", "nop"}), 4, 1, nullptr},
+      {"class word as operand", L({"inc r8", "nop"}), 5, 1, nullptr},
+      {"org $100 is three digits", L({"org $100"}), 2, 1, nullptr},
+      {"org without operand", L({"nop", "org"}), 2, 2, nullptr},
+      {"rb with a symbol", L({"x: rb @x"}), 2, 1, nullptr},
+      {"loop out of reach", L({"top: rb 200", "loop @top"}), 7, 2, nullptr},
+      {"loop through a register", L({"loop bx", "nop"}), 7, 1, nullptr},
+      {"include with two operands", L({"nop", "include a,b"}), 2, 2, nullptr},
+      {"missing include", L({"nop", "nop", "include missing.inc"}), 9, 3, nullptr},
+      // Mended: a conditional jump with two operands is reported, not dropped.
+      {"jne with two operands", L({"nop", "jne @a,@b"}), 2, 2, nullptr},
+      // Mended: a character that Windows-1251 cannot hold is out of range.
+      {"db string outside the code page", L({"nop", "db \"aü\""}), 7, 2, nullptr},
+      {"literal outside the code page", L({"mov al,\"ü\""}), 7, 1, nullptr},
+      {"Cyrillic db string", L({"db \"Привет\""}), 0, 2, "CF F0 E8 E2 E5 F2"},
+  };
+  for (const Case& c : cases) {
+    const CompileResult r = Compile(c.source);
+    EXPECT_EQ(r.code, c.code) << c.name;
+    if (c.line >= 0) {
+      EXPECT_EQ(r.line, c.line) << c.name;
+    }
+    if (c.bytes) {
+      EXPECT_TRUE(r.outputExists) << c.name;
+      EXPECT_EQ(r.output, c.bytes) << c.name;
+    } else {
+      EXPECT_FALSE(r.outputExists) << c.name;
+    }
+  }
+}
+
+TEST_F(Compiles, TheHostProgramPlacesWordAt011C) {
+  const CompileResult r = Compile(kHelloProgram);
+  ASSERT_EQ(r.code, 0);
+  EXPECT_EQ(r.bytes, 33);
+  const auto& list = State().Statements;
+  EXPECT_EQ(list.Count(), 22);
+  EXPECT_EQ(list[15].Offset, 0x011C);
+  EXPECT_EQ(testing_support::N(list[10].Operands[1]), "011C");
+  EXPECT_EQ(r.passesShown, (std::vector<int>{1, 2, 3, 4, 5}));
+}
+
+TEST_F(Compiles, SizingFollowsTheShortPlaceholderRule) {
+  ASSERT_EQ(Compile(L({"mov cx,$05", "mov bp,@word", "jmp @next", "back: jne @back",
+                       "next: mov ax,w[@var]", "word:", "var: nop"}))
+                .code,
+            0);
+  const auto& list = State().Statements;
+  // The widened mov is accepted in its short text again, so its ShortForm is set again.
+  const std::pair<bool, int> expected[] = {{true, 3}, {false, 3}, {true, 2}, {true, 2}, {true, 4}};
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_EQ(list[static_cast<Int16>(i)].ShortForm, expected[i].first) << i;
+    EXPECT_EQ(list[static_cast<Int16>(i)].Size, expected[i].second) << i;
+  }
+  EXPECT_EQ(testing_support::N(list[0].Operands[1]), "0005");
+}
+
+TEST_F(Compiles, FailuresInPassOneShowNoLaterSteps) {
+  folder.Write("out.com", "old");
+  const CompileResult r = Compile(L({"a: nop", "a: nop"}));
+  EXPECT_EQ(r.code, 10);
+  EXPECT_EQ(r.passesShown, (std::vector<int>{1, 5}));
+  EXPECT_FALSE(r.outputExists);
+}
+
+TEST_F(Compiles, UnknownMnemonicInPassFourClearsBothFlags) {
+  const CompileResult r = Compile(L({"nop", "frob", "nop"}));
+  EXPECT_EQ(r.code, 1);
+  EXPECT_FALSE(State().InstructionKnown);
+  EXPECT_FALSE(State().OperandsValid);
+}
+
+TEST_F(Compiles, ACompileAfterAFailureReportsOnlyItsOwnFailures) {
+  EXPECT_EQ(Compile(L({"db \"x"})).code, 6);
+  EXPECT_EQ(Compile(L({"jmp @nowhere"})).code, 3);
+  EXPECT_EQ(Compile(L({"nop"})).code, 0);
+}
+
+TEST_F(Compiles, ALongerOldOutputIsReplaced) {
+  folder.Write("out.com", std::string(100, 'x'));
+  const CompileResult r = Compile(L({"nop"}));
+  EXPECT_EQ(r.output, "90");
+}
+
+TEST_F(Compiles, ValuesThatOutgrowTheShortFormRelaxTheJump) {
+  // A forward jmp over 200 bytes becomes the near jump, and the labels after it move.
+  CompileResult r = Compile(L({"jmp @far", "rb 200", "far: nop", "dw @far"}));
+  ASSERT_EQ(r.code, 0);
+  EXPECT_EQ(r.output.substr(0, 8), "E9 C8 00");
+  EXPECT_EQ(r.output.substr(r.output.size() - 8), "90 CB 00");
+  // A conditional jump takes its long form.
+  r = Compile(L({"jne @far", "rb 200", "far: nop"}));
+  ASSERT_EQ(r.code, 0);
+  EXPECT_EQ(r.output.substr(0, 11), "0F 85 C8 00");
+  // Each je jumps over the next one and an rb 124: the last one needs the long form, and each
+  // one that grows pushes the one before it out of reach.
+  std::string cascade = "je @t0\r\nrb 124\r\n";
+  for (int i = 1; i < 4; ++i) {
+    cascade += "je @t" + std::to_string(i) + "\r\nt" + std::to_string(i - 1) + ": rb 124\r\n";
+  }
+  cascade += "nop\r\nnop\r\nnop\r\nnop\r\nt3: nop\r\n";
+  r = Compile(cascade);
+  ASSERT_EQ(r.code, 0);
+  EXPECT_EQ(r.bytes, 517);
+  EXPECT_EQ(r.output.substr(0, 11), "0F 84 80 00");
+  EXPECT_EQ(r.output.substr(3 * 128 * 3, 11), "0F 84 80 00");
+}
+
+TEST_F(Compiles, ByteDisplacementsOutOfReachGrowToo) {
+  const CompileResult r = Compile(L({"mov al,b[bx+@tab]", "rb 300", "tab: db 7"}));
+  ASSERT_EQ(r.code, 0);
+  EXPECT_EQ(r.output.substr(0, 11), "8A 87 30 01");
+}
+
+TEST_F(Compiles, OutputThatCannotBeWrittenIsAFailure) {
+  CompileResult r = Compile(L({"nop"}), folder.File("missing/out.com"));
+  EXPECT_EQ(r.code, 11);
+  EXPECT_FALSE(r.outputExists);
+  std::filesystem::create_directory(folder.File("dir"));
+  r = Compile(L({"nop"}), folder.File("dir"));
+  EXPECT_EQ(r.code, 11);
+  EXPECT_TRUE(std::filesystem::is_directory(folder.File("dir")));
+  r = Compile(L({"nop"}), "");
+  EXPECT_EQ(r.code, 11);
+}
+
+}  // namespace
+}  // namespace brisel

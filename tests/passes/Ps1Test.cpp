@@ -1,0 +1,153 @@
+#include <gtest/gtest.h>
+
+#include "library/driver/CompileState.h"
+#include "library/passes/Passes.h"
+#include "library/passes/Ps1.h"
+#include "support/CompileFixture.h"
+#include "support/TestText.h"
+
+namespace brisel {
+namespace {
+
+using testing_support::N;
+using testing_support::U;
+
+TEST(NormaliseOperand, RewritesNumbersAsHexDigits) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"$0100", "0100"},
+      {"$e9", "e9"},
+      {"5", "05"},
+      {"10", "0A"},
+      {"255", "FF"},
+      {"256", "0100"},
+      {"65535", "FFFF"},
+      {"65536", "10000"},
+      {"\"A\"", "41"},
+      {"@word", "@word"},
+      {"b[bx+si]", "b[bx+si]"},
+      {"", ""},
+      {"5abc", "5abc"},
+      {"99999999999", "99999999999"},
+      {"\"AB\"", "\"AB\""},
+      {"\"Я\"", "DF"},
+      {"$", ""},
+      {"4095", "0FFF"},
+  };
+  for (auto [in, out] : cases) {
+    bool unencodable = false;
+    EXPECT_EQ(N(NormaliseOperand(U(in), unencodable)), out) << in;
+    EXPECT_FALSE(unencodable) << in;
+  }
+  bool unencodable = false;
+  NormaliseOperand(U("\"ü\""), unencodable);
+  EXPECT_TRUE(unencodable);
+}
+
+struct TokenCase {
+  const char* line;
+  const char* label;
+  const char* mnemonic;
+  std::vector<const char*> operands;
+};
+
+TEST(TokeniseLine, CutsLabelMnemonicAndOperands) {
+  const TokenCase cases[] = {
+      {"mov ax, bx", "", "mov", {"ax", "bx"}},
+      {"   nop", "", "nop", {""}},
+      {"start:", "start", "", {""}},
+      {"my label: nop", "mylabel", "nop", {""}},
+      {".loop: dec cx", ".loop", "dec", {"cx"}},
+      {"; only a comment: here", "", "", {""}},
+      {"", "", "", {""}},
+      {"mov al,\";\" ; comment", "", "mov", {"al", "3B"}},
+      {"db \"a;b,c\"", "", "db", {"\"a;b,c\""}},
+      {"db \"a b\" , 5", "", "db", {"\"a b\"", "05"}},
+      {"mov\tax,bx", "", "mov\tax,bx", {""}},
+      {"x: y: nop", "x", "y", {"nop"}},  // every colon sends what follows to the mnemonic field
+      {"mov cx,$0005", "", "mov", {"cx", "0005"}},
+      {"jne @skip", "", "jne", {"@skip"}},
+      {"mov ax,", "", "mov", {"ax", ""}},
+  };
+  for (const auto& c : cases) {
+    const LineTokens t = TokeniseLine(U(c.line));
+    EXPECT_EQ(N(t.Label), c.label) << c.line;
+    EXPECT_EQ(N(t.Mnemonic), c.mnemonic) << c.line;
+    ASSERT_EQ(t.Operands.size(), c.operands.size()) << c.line;
+    for (std::size_t k = 0; k < t.Operands.size(); ++k) {
+      EXPECT_EQ(N(t.Operands[k]), c.operands[k]) << c.line;
+    }
+  }
+}
+
+TEST(SourceLines, CutsAtCrLfPairsOnly) {
+  EXPECT_TRUE(SourceLines(u"").empty());
+  EXPECT_EQ(SourceLines(u"a\r\nb").size(), 2u);
+  EXPECT_EQ(SourceLines(u"a\r\n").size(), 2u);
+  const auto lines = SourceLines(u"a\rb\nc\r\nd");
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0], u"a\rb\nc");
+}
+
+class Pass1Test : public testing_support::CompileTest {
+ protected:
+  const StatementList& Build(const std::string& source) {
+    State().QuotesClosed = State().OperandsValid = State().ValueInRange = true;
+    State().SymbolDuplicated = false;
+    BuildStatementList(U(source));
+    return State().Statements;
+  }
+  static std::string Describe(const Statement& st) {
+    std::string d = N(st.Label) + "|" + N(st.Mnemonic);
+    for (const auto& op : st.Operands) d += "|" + N(op);
+    return d;
+  }
+};
+
+TEST_F(Pass1Test, TheHostProgramGivesTwentyTwoStatements) {
+  const auto& list = Build(testing_support::kHelloProgram);
+  ASSERT_EQ(list.Count(), 22);
+  EXPECT_EQ(Describe(list[0]), "|org|0100");
+  EXPECT_EQ(Describe(list[1]), "|mov|ah|13");
+  EXPECT_EQ(Describe(list[10]), "|mov|bp|@word");
+  EXPECT_EQ(Describe(list[15]), "word||");
+  EXPECT_EQ(Describe(list[16]), "|db|48");
+  EXPECT_EQ(Describe(list[20]), "|db|6F");
+  EXPECT_EQ(Describe(list[21]), "||");
+  EXPECT_EQ(list[16].Line, 17);
+  EXPECT_EQ(list[21].Line, 18);
+  for (const auto& st : list.Items()) {
+    EXPECT_TRUE(st.ShortForm);
+    EXPECT_EQ(st.OperandCount, static_cast<Int16>(st.Operands.size()));
+  }
+}
+
+TEST_F(Pass1Test, RecordsLabelsJumpsAndData) {
+  const struct {
+    const char* source;
+    std::vector<const char*> statements;
+  } cases[] = {
+      {"start:\r\n.loop: dec cx", {"start||", "start.loop|dec|cx"}},
+      {".loop: nop", {".loop|nop|"}},
+      {"jne @skip\r\nsetz al", {"|j|ne|@skip", "|set|z|al"}},
+      {"jmp @x\r\njmpf 1,2\r\njcxz @x\r\nJNE @x",
+       {"|jmp|@x", "|jmpf|01|02", "|jcxz|@x", "|JNE|@x"}},
+      {"jne", {"|j|ne|"}},
+      {"jne a,b", {"|j"}},  // kept, with no operands, so that the encoder rejects it
+      {"x: db 1,\"AB\",$ff", {"x|db|01", "|db|41", "|db|42", "|db|ff"}},
+      {"x: db \"\"\r\nnop", {"|nop|"}},
+      {"db \"a;b,c\"", {"|db|61", "|db|3B", "|db|62", "|db|2C", "|db|63"}},
+      {"mov al,\"A\"\r\nmov ax,\"AB\"", {"|mov|al|41", "|mov|ax|\"AB\""}},
+      {"a: nop\r\n.x: nop\r\nb: nop\r\n.x: nop", {"a|nop|", "a.x|nop|", "b|nop|", "b.x|nop|"}},
+      {"db \"\xC2\x98\"", {"|db|98"}},
+  };
+  for (const auto& c : cases) {
+    const auto& list = Build(c.source);
+    ASSERT_EQ(static_cast<std::size_t>(list.Count()), c.statements.size()) << c.source;
+    for (std::size_t i = 0; i < c.statements.size(); ++i) {
+      EXPECT_EQ(Describe(list[static_cast<Int16>(i)]), c.statements[i]) << c.source;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace brisel
