@@ -1,0 +1,64 @@
+#!/usr/bin/env bash
+# The compile command as a user runs it: what it prints, what it writes, how it exits.
+set -u
+brisel=$1
+examples=$2
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+failures=0
+checks=0
+check() {  # check NAME EXPECTED ACTUAL
+  checks=$((checks + 1))
+  if [ "$2" != "$3" ]; then
+    printf 'FAIL %s\n  expected: %s\n  actual:   %s\n' "$1" "$2" "$3"
+    failures=$((failures + 1))
+  fi
+}
+
+cp "$examples/hello.asm" hello.asm
+out=$("$brisel" hello.asm); rc=$?
+check "success exit" 0 $rc
+check "success text" "$(printf 'Компиляция удалась.\n33 байт записано.')" "$out"
+check "default output" "b413b001b700b3e9b90500b60cb2230e07bd1c01cd1030e4cd16cd2048656c6c6f" \
+  "$(od -An -tx1 hello.com | tr -d ' \n')"
+
+out=$("$brisel" - -o stdin.com < hello.asm); rc=$?
+check "stdin exit" 0 $rc
+check "stdin output" "$(cat hello.com | od -An -tx1)" "$(od -An -tx1 stdin.com)"
+
+printf 'nop\nnop\r\njmp @nowhere\n' > bad.asm
+echo old > bad.com
+err=$("$brisel" bad.asm 2>&1 >/dev/null); rc=$?
+check "failure exit" 1 $rc
+check "failure line" "bad.asm:3: error: Символ не найден." "$err"
+check "failure leaves no output" "no" "$([ -e bad.com ] && echo yes || echo no)"
+
+mkdir -p inc
+printf 'nop\r\nfrob ax\r\nnop\r\n' > inc/lib.inc
+printf 'nop\ninclude inc\\lib.inc\n' > main.asm
+err=$("$brisel" main.asm -o main.com 2>&1 >/dev/null); rc=$?
+check "include failure exit" 1 $rc
+check "include failure line" "$work/inc/lib.inc:2: error: Неизвесная инструкция." "$err"
+
+printf 'include missing.inc\n' > miss.asm
+err=$("$brisel" miss.asm 2>&1 >/dev/null)
+check "missing include" "miss.asm:1: error: Файл не найден." "$err"
+
+err=$("$brisel" hello.asm -o "$work/no/such/dir/x.com" 2>&1 >/dev/null); rc=$?
+check "unwritable output exit" 1 $rc
+check "unwritable output" "hello.asm:18: error: Ошибка ввода-вывода файла." "$err"
+
+"$brisel" missing.asm >/dev/null 2>&1; check "missing source exit" 2 $?
+"$brisel" inc >/dev/null 2>&1; check "folder as source exit" 2 $?
+"$brisel" - >/dev/null 2>&1 </dev/null; check "stdin without -o exit" 2 $?
+"$brisel" hello.asm -o >/dev/null 2>&1; check "-o without path exit" 2 $?
+"$brisel" a.asm b.asm >/dev/null 2>&1; check "two sources exit" 2 $?
+cp hello.com keep.com
+"$brisel" keep.com >/dev/null 2>&1; check "output would replace source" 2 $?
+check "source kept" "$(od -An -tx1 hello.com)" "$(od -An -tx1 keep.com)"
+printf 'nop\n' > noext
+"$brisel" noext >/dev/null 2>&1; check "no extension" "90" "$(od -An -tx1 noext.com | tr -d ' \n')"
+
+echo "$((checks - failures)) passed, $failures failed"
+[ $failures -eq 0 ]
