@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "library/driver/CompileState.h"
+#include "library/passes/Passes.h"
 #include "support/CompileFixture.h"
 
 namespace brisel {
@@ -197,6 +198,29 @@ TEST_F(Compiles, OutputThatCannotBeWrittenIsAFailure) {
   EXPECT_TRUE(std::filesystem::is_directory(folder.File("dir")));
   r = Compile(L({"nop"}), "");
   EXPECT_EQ(r.code, 11);
+}
+
+}  // namespace
+}  // namespace brisel
+
+namespace brisel {
+namespace {
+
+// The safety net of pass 4: a statement whose bytes disagree with the size it was placed with
+// stops the compile instead of moving every label after it.
+TEST_F(Compiles, PassFourRefusesBytesThatDisagreeWithTheSize) {
+  ASSERT_EQ(Compile(L({"nop"})).code, 0);  // every flag at its no-failure value
+  BuildStatementList(u"nop\r\njmp $0105\r\nnop");
+  AssignOffsets();
+  ASSERT_EQ(State().Statements.Count(), 3);
+  ASSERT_EQ(State().Statements[1].Size, 3);
+  State().Statements[1].Operands[0] = u"05";  // now encodes as the two-byte short jump
+  State().ValueInRange = true;
+  State().BytesWritten = 0;
+  WriteOutput(State().OutputPath = testing_support::U(folder.File("net.com")));
+  EXPECT_FALSE(State().ValueInRange);
+  EXPECT_EQ(State().CurrentLine, 2);
+  EXPECT_EQ(folder.Read("net.com"), "\x90");
 }
 
 }  // namespace
