@@ -72,18 +72,6 @@ int Encode(std::string_view text) {
   return 1;
 }
 
-// The source as the library is handed it: lines joined by CR LF. A file's lines end at CR LF, CR
-// or LF, and its bytes are Windows-1251.
-std::u16string JoinLines(platform::TextLineReader& reader) {
-  std::u16string text;
-  std::u16string line;
-  while (reader.Next(line)) {
-    text += line;
-    text += u"\r\n";
-  }
-  return text;
-}
-
 struct Options {
   std::string source;
   std::string output;
@@ -141,16 +129,16 @@ int Compile(const std::vector<std::string_view>& args) {
   CompileState& state = brisel::State();
   try {
     if (options->source == "-") {
-      auto reader =
-          platform::TextLineReader::FromBytes({std::istreambuf_iterator<char>(std::cin), {}});
-      state.SourceText = JoinLines(reader);
+      // Lines are handed to the compiler joined by CR LF, as the library is given them.
+      const std::string bytes{std::istreambuf_iterator<char>(std::cin), {}};
+      state.SourceText = platform::Decode1251Lines(bytes);
     } else {
       if (!platform::IsRegularFile(FromUtf8(options->source))) {
         std::cerr << "brisel: cannot read " << options->source << ": not a readable file\n";
         return 2;
       }
-      platform::TextLineReader reader(FromUtf8(options->source));
-      state.SourceText = JoinLines(reader);
+      state.SourceText =
+          platform::Decode1251Lines(platform::ReadFileBytes(FromUtf8(options->source)));
     }
   } catch (const platform::FileError& e) {
     std::cerr << "brisel: " << e.what() << '\n';

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "library/driver/Fault.h"
+#include "library/encoder/Encoder.h"
 
 namespace brisel {
 
@@ -24,6 +25,10 @@ struct Statement {
   // Set once a symbol value written into the statement needed four digits where it was sized with
   // two; the statement is then sized with four-digit placeholders only.
   bool Long = false;
+  // The encoding of the text that sized the statement. When no operand holds a reference, pass 3
+  // leaves the text as it is and pass 4 takes these bytes instead of encoding it again.
+  Encoding Sized;
+  bool SizedTextIsFinal = false;
 };
 
 // Statements in source order, at most 32767 of them. Keeps the label index that the passes search:

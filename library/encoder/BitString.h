@@ -10,7 +10,7 @@ namespace brisel {
 class BitString {
  public:
   static constexpr std::size_t kCapacity = 128;
-  constexpr BitString() = default;
+  constexpr BitString() {}
   constexpr BitString(std::string_view s) { Append(s); }
 
   constexpr void Push(char c) {
@@ -29,7 +29,7 @@ class BitString {
   }
 
  private:
-  std::array<char, kCapacity> data_{};
+  std::array<char, kCapacity> data_;  // only the first size_ characters are ever read
   std::size_t size_ = 0;
 };
 

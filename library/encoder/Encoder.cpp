@@ -68,6 +68,8 @@ bool Matches(const PreparedForm& form, const SignatureOperands& ops) {
 struct Search {
   int entry = -1;
   const PreparedForm* form = nullptr;
+  bool classified = false;
+  bool lastHasClass = false;
 };
 
 Search FindForm(std::u16string_view text, std::u16string_view trimmed) {
@@ -76,7 +78,8 @@ Search FindForm(std::u16string_view text, std::u16string_view trimmed) {
   search.entry = Table().Find(mnemonic);
   if (search.entry < 0) return search;
   const SignatureOperands ops = ReadSignatureOperands(trimmed);
-  if (ops.classified) State().OperandSyntaxValid = ops.lastClass != OperandClass::None;
+  search.classified = ops.classified;
+  search.lastHasClass = ops.lastClass != OperandClass::None;
   // Forms have at most three words, so a statement with more operands matches none.
   if (ops.count > SignatureOperands::kMatched) return search;
   for (const PreparedForm& form : Table().Prepared(search.entry)) {
@@ -88,7 +91,7 @@ Search FindForm(std::u16string_view text, std::u16string_view trimmed) {
   return search;
 }
 
-EncodedBytes FillPattern(const PreparedForm& form, std::u16string_view trimmed) {
+EncodedBytes FillPattern(const PreparedForm& form, std::u16string_view trimmed, bool& memoryValid) {
   BitString s = form.Pattern;
   const bool emptyForm = form.Words.size() == 1 && form.Words[0].Text.empty();
   if (!emptyForm) {
@@ -112,13 +115,14 @@ EncodedBytes FillPattern(const PreparedForm& form, std::u16string_view trimmed) 
         start = comma + 1;
       }
       const auto fieldOf = [&](std::size_t k) {
-        return k < form.Words.size() ? OperandField(operands[k], form.Words[k].Text) : BitString{};
+        return k < form.Words.size() ? OperandField(operands[k], form.Words[k].Class, memoryValid)
+                                     : BitString{};
       };
       fields[0] = fieldOf(0);
       fields[1] = fieldOf(1);
       if (count == 3) fields[2] = fieldOf(2);
     } else {
-      fields[0] = OperandField(operandText, form.Words[0].Text);
+      fields[0] = OperandField(operandText, form.Words[0].Class, memoryValid);
     }
     s = SubstituteField(s, fields[0].View(), 'a');
     s = SubstituteField(s, fields[1].View(), 'b');
@@ -153,24 +157,38 @@ BitString SubstituteField(const BitString& pattern, std::string_view field, char
   return joined;
 }
 
-EncodedBytes EncodeStatement(std::u16string_view text) {
-  CompileState& state = State();
-  state.InstructionKnown = false;
-  state.OperandsValid = false;
-  state.MemorySyntaxValid = true;
-  state.OperandSyntaxValid = true;
+Encoding Encode(std::u16string_view text) {
+  Encoding e;
   const std::u16string_view trimmed = Trim(text);
   const Search search = FindForm(text, trimmed);
-  if (search.entry < 0) return {};
-  state.InstructionKnown = true;
-  if (search.form == nullptr) return {};
-  EncodedBytes bytes = FillPattern(*search.form, trimmed);
-  if (!bytes.Empty()) state.OperandsValid = true;
-  return bytes;
+  if (search.entry < 0) return e;
+  e.InstructionKnown = true;
+  if (search.classified) e.OperandSyntaxValid = search.lastHasClass;
+  if (search.form == nullptr) return e;
+  e.Matched = true;
+  e.Bytes = FillPattern(*search.form, trimmed, e.MemorySyntaxValid);
+  e.OperandsValid = !e.Bytes.Empty();
+  return e;
+}
+
+void ApplyFlags(const Encoding& e) {
+  CompileState& state = State();
+  state.InstructionKnown = e.InstructionKnown;
+  state.OperandsValid = e.OperandsValid;
+  state.MemorySyntaxValid = e.MemorySyntaxValid;
+  state.OperandSyntaxValid = e.OperandSyntaxValid;
+}
+
+EncodedBytes EncodeStatement(std::u16string_view text) {
+  const Encoding e = Encode(text);
+  ApplyFlags(e);
+  return e.Bytes;
 }
 
 bool CanEncode(std::u16string_view text) {
-  return FindForm(text, Trim(text)).form != nullptr;
+  const Search search = FindForm(text, Trim(text));
+  if (search.classified) State().OperandSyntaxValid = search.lastHasClass;
+  return search.form != nullptr;
 }
 
 }  // namespace brisel

@@ -27,6 +27,22 @@ class EncodedBytes {
   std::size_t size_ = 0;
 };
 
+// What encoding one statement text gives: its bytes, whether a form matched (what CanEncode
+// answers), and the four flags as EncodeStatement leaves them. Touches no state.
+struct Encoding {
+  EncodedBytes Bytes;
+  bool Matched = false;
+  bool InstructionKnown = false;
+  bool OperandsValid = false;
+  bool MemorySyntaxValid = true;
+  bool OperandSyntaxValid = true;
+};
+Encoding Encode(std::u16string_view text);
+
+// Sets InstructionKnown, OperandsValid, MemorySyntaxValid and OperandSyntaxValid as an encoding
+// left them.
+void ApplyFlags(const Encoding& encoding);
+
 // Encodes a statement text ("mov ax,0005", "nop "). Sets InstructionKnown, OperandsValid,
 // MemorySyntaxValid and OperandSyntaxValid afresh.
 EncodedBytes EncodeStatement(std::u16string_view text);

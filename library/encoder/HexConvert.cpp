@@ -46,6 +46,7 @@ std::int16_t HexToValue(std::u16string_view text) {
 }
 
 std::u16string RenderOperand(std::u16string_view operand, std::int16_t value, bool shortForm) {
+  if (operand.find(u'@') == std::u16string_view::npos) return std::u16string(operand);
   std::u16string out;
   std::u16string_view previous;
   ForEachAddressPart(operand, [&](std::u16string_view piece) {

@@ -7,58 +7,164 @@
 namespace brisel {
 namespace {
 
-struct NamedCode {
-  std::u16string_view name;
-  std::string_view code;
-};
+// Register, segment and condition names are one to three lower-case letters; they are looked up
+// by their letters packed into one number.
+constexpr std::uint32_t Key(std::u16string_view name) {
+  if (name.empty() || name.size() > 3) return 0;
+  std::uint32_t key = 0;
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    if (name[i] > 0x7F) return 0;
+    key |= static_cast<std::uint32_t>(name[i]) << (8 * i);
+  }
+  return key;
+}
 
-constexpr std::array<NamedCode, 8> kRegisters8 = {{{u"al", "000"},
-                                                   {u"cl", "001"},
-                                                   {u"dl", "010"},
-                                                   {u"bl", "011"},
-                                                   {u"ah", "100"},
-                                                   {u"ch", "101"},
-                                                   {u"dh", "110"},
-                                                   {u"bh", "111"}}};
-constexpr std::array<NamedCode, 8> kRegisters16 = {{{u"ax", "000"},
-                                                    {u"cx", "001"},
-                                                    {u"dx", "010"},
-                                                    {u"bx", "011"},
-                                                    {u"sp", "100"},
-                                                    {u"bp", "101"},
-                                                    {u"si", "110"},
-                                                    {u"di", "111"}}};
-constexpr std::array<NamedCode, 6> kSegments = {{{u"es", "000"},
-                                                 {u"cs", "001"},
-                                                 {u"ss", "010"},
-                                                 {u"ds", "011"},
-                                                 {u"fs", "100"},
-                                                 {u"gs", "101"}}};
-constexpr std::array<NamedCode, 28> kConditions = {{
-    {u"o", "0000"},   {u"no", "0001"},  {u"nae", "0010"}, {u"b", "0010"},  {u"ae", "0011"},
-    {u"nb", "0011"},  {u"e", "0100"},   {u"z", "0100"},   {u"ne", "0101"}, {u"nz", "0101"},
-    {u"be", "0110"},  {u"na", "0110"},  {u"nbe", "0111"}, {u"a", "0111"},  {u"s", "1000"},
-    {u"ns", "1001"},  {u"pe", "1010"},  {u"p", "1010"},   {u"po", "1011"}, {u"np", "1011"},
-    {u"nge", "1100"}, {u"l", "1100"},   {u"ge", "1101"},  {u"nl", "1101"}, {u"le", "1110"},
-    {u"ng", "1110"},  {u"nle", "1111"}, {u"g", "1111"},
-}};
+constexpr int Register8(std::u16string_view name) {
+  switch (Key(name)) {
+    case Key(u"al"):
+      return 0;
+    case Key(u"cl"):
+      return 1;
+    case Key(u"dl"):
+      return 2;
+    case Key(u"bl"):
+      return 3;
+    case Key(u"ah"):
+      return 4;
+    case Key(u"ch"):
+      return 5;
+    case Key(u"dh"):
+      return 6;
+    case Key(u"bh"):
+      return 7;
+    default:
+      return -1;
+  }
+}
+
+constexpr int Register16(std::u16string_view name) {
+  switch (Key(name)) {
+    case Key(u"ax"):
+      return 0;
+    case Key(u"cx"):
+      return 1;
+    case Key(u"dx"):
+      return 2;
+    case Key(u"bx"):
+      return 3;
+    case Key(u"sp"):
+      return 4;
+    case Key(u"bp"):
+      return 5;
+    case Key(u"si"):
+      return 6;
+    case Key(u"di"):
+      return 7;
+    default:
+      return -1;
+  }
+}
+
+constexpr int Segment(std::u16string_view name) {
+  switch (Key(name)) {
+    case Key(u"es"):
+      return 0;
+    case Key(u"cs"):
+      return 1;
+    case Key(u"ss"):
+      return 2;
+    case Key(u"ds"):
+      return 3;
+    case Key(u"fs"):
+      return 4;
+    case Key(u"gs"):
+      return 5;
+    default:
+      return -1;
+  }
+}
+
+// Several names share a code; there are no names c and nc.
+constexpr int Condition(std::u16string_view name) {
+  switch (Key(name)) {
+    case Key(u"o"):
+      return 0;
+    case Key(u"no"):
+      return 1;
+    case Key(u"nae"):
+    case Key(u"b"):
+      return 2;
+    case Key(u"ae"):
+    case Key(u"nb"):
+      return 3;
+    case Key(u"e"):
+    case Key(u"z"):
+      return 4;
+    case Key(u"ne"):
+    case Key(u"nz"):
+      return 5;
+    case Key(u"be"):
+    case Key(u"na"):
+      return 6;
+    case Key(u"nbe"):
+    case Key(u"a"):
+      return 7;
+    case Key(u"s"):
+      return 8;
+    case Key(u"ns"):
+      return 9;
+    case Key(u"pe"):
+    case Key(u"p"):
+      return 10;
+    case Key(u"po"):
+    case Key(u"np"):
+      return 11;
+    case Key(u"nge"):
+    case Key(u"l"):
+      return 12;
+    case Key(u"ge"):
+    case Key(u"nl"):
+      return 13;
+    case Key(u"le"):
+    case Key(u"ng"):
+      return 14;
+    case Key(u"nle"):
+    case Key(u"g"):
+      return 15;
+    default:
+      return -1;
+  }
+}
 
 // Memory bases and their r/m codes.
-constexpr std::array<NamedCode, 8> kBases = {{{u"bx+si", "000"},
-                                              {u"bx+di", "001"},
-                                              {u"bp+si", "010"},
-                                              {u"bp+di", "011"},
-                                              {u"si", "100"},
-                                              {u"di", "101"},
-                                              {u"bp", "110"},
-                                              {u"bx", "111"}}};
-
-template <std::size_t N>
-BitString Lookup(const std::array<NamedCode, N>& table, std::u16string_view name) {
-  for (const auto& entry : table) {
-    if (entry.name == name) return BitString(entry.code);
+int BaseCode(std::u16string_view base) {
+  if (base.size() == 5 && base[2] == u'+') {
+    const int first = Register16(base.substr(0, 2));
+    const int second = Register16(base.substr(3));
+    if ((first == 3 || first == 5) && (second == 6 || second == 7)) {
+      return (first == 5 ? 2 : 0) + (second == 7 ? 1 : 0);
+    }
+    return -1;
   }
-  return {};
+  switch (Register16(base)) {
+    case 6:
+      return 4;  // si
+    case 7:
+      return 5;  // di
+    case 5:
+      return 6;  // bp
+    case 3:
+      return 7;  // bx
+    default:
+      return -1;
+  }
+}
+
+BitString Code(int code, int width) {
+  BitString bits;
+  if (code < 0) return bits;
+  for (int bit = width - 1; bit >= 0; --bit) bits.Push((code >> bit) & 1 ? '1' : '0');
+  return bits;
 }
 
 int HexDigit(char16_t c) {
@@ -114,10 +220,10 @@ bool IsHexNumber(std::u16string_view text) {
 }
 
 OperandClass ClassOf(std::u16string_view text) {
-  if (!RegisterCode8(text).Empty()) return OperandClass::R8;
-  if (!RegisterCode16(text).Empty()) return OperandClass::R16;
-  if (!ConditionCode(text).Empty()) return OperandClass::Cc;
-  if (!SegmentCode(text).Empty()) return OperandClass::Sr;
+  if (Register8(text) >= 0) return OperandClass::R8;
+  if (Register16(text) >= 0) return OperandClass::R16;
+  if (Condition(text) >= 0) return OperandClass::Cc;
+  if (Segment(text) >= 0) return OperandClass::Sr;
   if (text.starts_with(u"b[")) return OperandClass::M8;
   if (text.starts_with(u"w[")) return OperandClass::M16;
   if (text.size() == 2 && IsHexNumber(text)) return OperandClass::I8;
@@ -132,16 +238,16 @@ OperandClass ClassifyOperand(std::u16string_view text) {
 }
 
 BitString RegisterCode8(std::u16string_view name) {
-  return Lookup(kRegisters8, name);
+  return Code(Register8(name), 3);
 }
 BitString RegisterCode16(std::u16string_view name) {
-  return Lookup(kRegisters16, name);
+  return Code(Register16(name), 3);
 }
 BitString SegmentCode(std::u16string_view name) {
-  return Lookup(kSegments, name);
+  return Code(Segment(name), 3);
 }
 BitString ConditionCode(std::u16string_view name) {
-  return Lookup(kConditions, name);
+  return Code(Condition(name), 4);
 }
 
 BitString ImmediateField(std::u16string_view digits) {
@@ -149,6 +255,13 @@ BitString ImmediateField(std::u16string_view digits) {
 }
 
 BitString MemoryField(std::u16string_view text) {
+  bool valid = true;
+  BitString field = MemoryField(text, valid);
+  if (!valid) State().MemorySyntaxValid = false;
+  return field;
+}
+
+BitString MemoryField(std::u16string_view text, bool& valid) {
   // The size letter and "[" go, and the last character, the closing bracket, is not looked at.
   const std::u16string_view inner =
       text.size() >= 3 ? text.substr(2, text.size() - 3) : std::u16string_view{};
@@ -187,7 +300,7 @@ BitString MemoryField(std::u16string_view text) {
   else
     State().MemorySyntaxValid = false;
 
-  BitString rm = Lookup(kBases, base);
+  BitString rm = Code(BaseCode(base), 3);
   if (!rm.Empty()) {
     if (base == u"bp" && displacement.empty()) {
       displacement = u"00";
@@ -198,7 +311,7 @@ BitString MemoryField(std::u16string_view text) {
     mod = BitString("00");
     displacement = base;
   } else {
-    State().MemorySyntaxValid = false;
+    valid = false;
   }
 
   BitString field = mod;
@@ -208,7 +321,18 @@ BitString MemoryField(std::u16string_view text) {
 }
 
 BitString OperandField(std::u16string_view text, std::u16string_view word) {
-  switch (ClassFromName(word)) {
+  return OperandField(text, ClassFromName(word));
+}
+
+BitString OperandField(std::u16string_view text, OperandClass word) {
+  bool valid = true;
+  BitString field = OperandField(text, word, valid);
+  if (!valid) State().MemorySyntaxValid = false;
+  return field;
+}
+
+BitString OperandField(std::u16string_view text, OperandClass word, bool& memoryValid) {
+  switch (word) {
     case OperandClass::R8:
       return RegisterCode8(text);
     case OperandClass::R16:
@@ -218,7 +342,7 @@ BitString OperandField(std::u16string_view text, std::u16string_view word) {
       return ImmediateField(text);
     case OperandClass::M8:
     case OperandClass::M16:
-      return MemoryField(text);
+      return MemoryField(text, memoryValid);
     case OperandClass::Sr:
       return SegmentCode(text);
     case OperandClass::Cc:
@@ -226,11 +350,10 @@ BitString OperandField(std::u16string_view text, std::u16string_view word) {
     case OperandClass::None:
       break;
   }
-  for (auto* code : {&RegisterCode8, &RegisterCode16, &SegmentCode, &ConditionCode}) {
-    BitString field = code(text);
-    if (!field.Empty()) return field;
-  }
-  return {};
+  if (const int r = Register8(text); r >= 0) return Code(r, 3);
+  if (const int r = Register16(text); r >= 0) return Code(r, 3);
+  if (const int r = Segment(text); r >= 0) return Code(r, 3);
+  return Code(Condition(text), 4);
 }
 
 BitString ByteToBits(std::uint8_t byte) {

@@ -34,6 +34,11 @@ BitString ImmediateField(std::u16string_view digits);
 BitString MemoryField(std::u16string_view text);
 // The field of an operand for the word that the matching form names.
 BitString OperandField(std::u16string_view text, std::u16string_view word);
+// The same, for a form word already known by its class (None for a literal word).
+BitString OperandField(std::u16string_view text, OperandClass word);
+// Without touching the flags: `memoryValid` is cleared for a malformed memory operand.
+BitString OperandField(std::u16string_view text, OperandClass word, bool& memoryValid);
+BitString MemoryField(std::u16string_view text, bool& valid);
 
 BitString ByteToBits(std::uint8_t byte);
 std::uint8_t BitsToByte(std::string_view bits);

@@ -1,5 +1,7 @@
 #include "library/passes/Ps1.h"
 
+#include <algorithm>
+
 #include "library/driver/CompileState.h"
 #include "library/driver/SourceHelpers.h"
 #include "library/encoder/HexConvert.h"
@@ -27,7 +29,7 @@ class StatementBuilder {
  public:
   explicit StatementBuilder(CompileState& state) : s_(state) {}
 
-  void Add(const LineTokens& tokens, Int16 line, const std::u16string& file) {
+  void Add(LineTokens&& tokens, Int16 line, const std::u16string& file) {
     if (tokens.UnencodableCharacter) {
       s_.ValueInRange = false;
       return;
@@ -56,8 +58,8 @@ class StatementBuilder {
       Append(std::move(st));
     } else {
       Statement st = Make(std::move(label), local, line, file);
-      st.Mnemonic = tokens.Mnemonic;
-      st.Operands = tokens.Operands;
+      st.Mnemonic = std::move(tokens.Mnemonic);
+      st.Operands = std::move(tokens.Operands);
       st.OperandCount = ToInt16(static_cast<long long>(st.Operands.size()));
       Append(std::move(st));
     }
@@ -139,12 +141,12 @@ void ReadIncludeFile(CompileState& s, StatementBuilder& builder, const std::u16s
   std::u16string line;
   for (long long number = 1; reader.Next(line); ++number) {
     s.CurrentLine = ToInt16(number);
-    const LineTokens tokens = TokeniseLine(line);
+    LineTokens tokens = TokeniseLine(line);
     if (tokens.Mnemonic == u"include") {
       s.IncludeFailed = true;
       return;
     }
-    builder.Add(tokens, s.CurrentLine, name);
+    builder.Add(std::move(tokens), s.CurrentLine, name);
     if (StopAfterStatement(s)) return;
   }
 }
@@ -205,9 +207,19 @@ std::u16string NormaliseOperand(std::u16string_view operand, bool& unencodable) 
 }
 
 LineTokens TokeniseLine(std::u16string_view line) {
-  const std::size_t colon = FindOutsideQuotes(line, u':');
-  const std::size_t semicolon = FindOutsideQuotes(line, u';');
-  const bool hasLabel = colon > 0 && !(semicolon > 0 && colon > semicolon);
+  // The line has a label when a colon outside quotes comes before any semicolon outside quotes.
+  bool hasLabel = false;
+  {
+    bool quoted = false;
+    for (char16_t c : line) {
+      if (c == kQuote)
+        quoted = !quoted;
+      else if (!quoted && (c == u':' || c == u';')) {
+        hasLabel = c == u':';
+        break;
+      }
+    }
+  }
 
   LineTokens tokens;
   std::u16string operandText;
@@ -233,9 +245,20 @@ LineTokens TokeniseLine(std::u16string_view line) {
       if (labelDone) mnemonicBegun = true;
     }
   }
-  for (const std::u16string& piece : SplitOutsideQuotes(operandText, u',')) {
-    tokens.Operands.push_back(NormaliseOperand(piece, tokens.UnencodableCharacter));
+  // The operand text cut at commas outside quotes, each piece normalised.
+  const std::u16string_view text = operandText;
+  bool quoted = false;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == kQuote) {
+      quoted = !quoted;
+    } else if (text[i] == u',' && !quoted) {
+      tokens.Operands.push_back(
+          NormaliseOperand(text.substr(start, i - start), tokens.UnencodableCharacter));
+      start = i + 1;
+    }
   }
+  tokens.Operands.push_back(NormaliseOperand(text.substr(start), tokens.UnencodableCharacter));
   return tokens;
 }
 
@@ -264,10 +287,12 @@ void BuildStatementList(std::u16string_view sourceText) {
   StatementBuilder builder(s);
 
   long long number = 0;
-  for (std::u16string_view line : SourceLines(sourceText)) {
+  const auto lines = SourceLines(sourceText);
+  s.Statements.Items().reserve(std::min<std::size_t>(lines.size() + 16, INT16_MAX));
+  for (std::u16string_view line : lines) {
     s.CurrentLine = ToInt16(++number);
     s.CurrentFile.clear();
-    const LineTokens tokens = TokeniseLine(line);
+    LineTokens tokens = TokeniseLine(line);
     if (tokens.Mnemonic == u"include") {
       if (tokens.Operands.size() != 1) {
         s.OperandsValid = false;
@@ -285,7 +310,7 @@ void BuildStatementList(std::u16string_view sourceText) {
       if (s.IncludeFailed || StopAfterStatement(s)) return;
       continue;
     }
-    builder.Add(tokens, s.CurrentLine, u"");
+    builder.Add(std::move(tokens), s.CurrentLine, u"");
     if (StopAfterStatement(s)) return;
   }
 }

@@ -10,27 +10,46 @@
 namespace brisel {
 namespace {
 
-// The text that sizes a statement: symbol references become placeholders, two digits where the
-// encoder accepts them, else four. A statement marked long gets four-digit placeholders only.
-std::u16string BuildSizingText(Statement& st) {
-  if (!st.Long) {
-    std::u16string text = StatementText(st, [](const std::u16string& op, std::u16string& out) {
-      out += RenderOperand(op, 0, true);
-    });
-    st.ShortForm = CanEncode(text);
-    if (st.ShortForm) return text;
+bool HasReference(const Statement& st) {
+  for (const std::u16string& op : st.Operands) {
+    if (op.find(u'@') != std::u16string::npos) return true;
   }
-  st.ShortForm = false;
-  return StatementText(st, [](const std::u16string& op, std::u16string& out) {
-    out += RenderOperand(op, 0, false);
+  return false;
+}
+
+std::u16string SizingText(const Statement& st, bool shortForm) {
+  return StatementText(st, [shortForm](const std::u16string& op, std::u16string& out) {
+    if (op.find(u'@') == std::u16string::npos)
+      out += op;
+    else
+      out += RenderOperand(op, 0, shortForm);
   });
 }
 
-// A "$" number written with two digits where only four fit: 05 becomes 0005.
-void WidenOperands(Statement& st) {
-  for (std::u16string& op : st.Operands) {
-    if (op.size() == 2 && IsHexNumber(op)) op.insert(0, u"00");
+// Sizes a statement by encoding its text with symbol references as placeholders: two digits where
+// the encoder accepts them, else four. A statement marked long gets four-digit placeholders only.
+Encoding SizeStatement(Statement& st, bool hasReference) {
+  if (!st.Long) {
+    const Encoding e = Encode(SizingText(st, true));
+    st.ShortForm = e.Matched;
+    // Without a reference the long text is the same text.
+    if (e.Matched || !hasReference) return e;
   }
+  st.ShortForm = false;
+  return Encode(SizingText(st, false));
+}
+
+// A "$" number written with two digits where only four fit: 05 becomes 0005. Tells whether any
+// operand was widened.
+bool WidenOperands(Statement& st) {
+  bool widened = false;
+  for (std::u16string& op : st.Operands) {
+    if (op.size() == 2 && IsHexNumber(op)) {
+      op.insert(0, u"00");
+      widened = true;
+    }
+  }
+  return widened;
 }
 
 // org and rb take exactly one operand of two or four hexadecimal digits.
@@ -68,9 +87,15 @@ void AssignOffsets() {
       continue;
     }
     if (kind == StatementKind::Empty) continue;
-    (void)InstructionLength(BuildSizingText(st));
-    if (!s.OperandsValid) WidenOperands(st);
-    const Int16 size = InstructionLength(BuildSizingText(st));
+    const bool hasReference = HasReference(st);
+    Encoding e = SizeStatement(st, hasReference);
+    // The text is built and sized again after widening; when nothing was widened it would be the
+    // same text with the same result.
+    if (!e.OperandsValid && WidenOperands(st)) e = SizeStatement(st, hasReference);
+    ApplyFlags(e);
+    const auto size = static_cast<Int16>(e.Bytes.Size());
+    st.SizedTextIsFinal = !hasReference;
+    st.Sized = e;
     s.LocationCounter = Add16(s.LocationCounter, size);
     st.Size = size;
     lastCode = i;

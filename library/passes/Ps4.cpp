@@ -14,12 +14,15 @@ bool IsLoopFamily(const std::u16string& m) {
          m == u"jcxz";
 }
 
-std::u16string BuildStatementText(const Statement& st) {
-  std::u16string text = StatementText(st);
+// Encodes the statement's text as pass 3 left it; the sizing encoding serves when the text is the
+// one that was sized.
+Encoding EncodeFinalText(const Statement& st) {
+  const Encoding e = st.SizedTextIsFinal ? st.Sized : Encode(StatementText(st));
   // These have only the 8-bit displacement form: whatever made the text fail, it is reported as a
   // value out of range.
-  if (IsLoopFamily(st.Mnemonic) && !CanEncode(text)) State().ValueInRange = false;
-  return text;
+  if (IsLoopFamily(st.Mnemonic) && !e.Matched) State().ValueInRange = false;
+  ApplyFlags(e);
+  return e;
 }
 
 }  // namespace
@@ -43,7 +46,7 @@ void WriteOutput(const std::u16string& outputPath) {
     s.CurrentFile = st.File;
     const StatementKind kind = KindOf(st);
     if (kind == StatementKind::Code) {
-      const EncodedBytes bytes = EncodeStatement(BuildStatementText(st));
+      const EncodedBytes bytes = EncodeFinalText(st).Bytes;
       if (!s.InstructionKnown || !s.OperandsValid || !s.MemorySyntaxValid ||
           !s.OperandSyntaxValid) {
         break;

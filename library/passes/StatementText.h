@@ -20,7 +20,11 @@ inline StatementKind KindOf(const Statement& st) {
 // each operand to the text.
 template <typename Render>
 std::u16string StatementText(const Statement& st, Render&& render) {
-  std::u16string text = st.Mnemonic;
+  std::u16string text;
+  std::size_t length = st.Mnemonic.size() + st.Operands.size();
+  for (const std::u16string& op : st.Operands) length += op.size() + 4;
+  text.reserve(length);
+  text = st.Mnemonic;
   for (std::size_t k = 0; k < st.Operands.size(); ++k) {
     text.push_back(k == 0 ? u' ' : u',');
     render(st.Operands[k], text);

@@ -38,6 +38,23 @@ std::u16string Decode1251(std::string_view bytes) {
   return out;
 }
 
+std::u16string Decode1251Lines(std::string_view bytes) {
+  if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
+  std::u16string out;
+  out.reserve(bytes.size() + bytes.size() / 16 + 2);
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    const auto b = static_cast<std::uint8_t>(bytes[i]);
+    if (b == '\r' || b == '\n') {
+      if (b == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
+      out += u"\r\n";
+    } else {
+      out.push_back(CharFrom1251(b));
+    }
+  }
+  if (!bytes.empty() && bytes.back() != '\r' && bytes.back() != '\n') out += u"\r\n";
+  return out;
+}
+
 std::u16string FromUtf8(std::string_view text) {
   std::u16string out;
   out.reserve(text.size());

@@ -17,6 +17,10 @@ std::optional<std::uint8_t> CharTo1251(char16_t ch);
 
 std::u16string Decode1251(std::string_view bytes);
 
+// A whole Windows-1251 text file as one text whose lines each end with CR LF: a line of the file
+// ends at CR LF, CR or LF, and a UTF-8 byte-order mark at its start is skipped.
+std::u16string Decode1251Lines(std::string_view bytes);
+
 // UTF-8 <-> UTF-16. Malformed UTF-8 sequences become U+FFFD; unpaired surrogates become U+FFFD.
 std::u16string FromUtf8(std::string_view text);
 std::string ToUtf8(std::u16string_view text);

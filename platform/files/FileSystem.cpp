@@ -51,23 +51,21 @@ void DeleteFileAt(std::u16string_view path) {
   }
 }
 
-TextLineReader::TextLineReader(std::u16string_view path) {
+std::string ReadFileBytes(std::u16string_view path) {
   const std::string native = NativePath(path);
   FileHandle file(std::fopen(native.c_str(), "rb"));
   if (!file) throw FileError(Describe("cannot open", path));
+  std::string bytes;
   std::array<char, 65536> chunk;
   std::size_t n = 0;
   while ((n = std::fread(chunk.data(), 1, chunk.size(), file.get())) > 0)
-    bytes_.append(chunk.data(), n);
+    bytes.append(chunk.data(), n);
   if (std::ferror(file.get())) throw FileError(Describe("cannot read", path));
-  SkipByteOrderMark();
+  return bytes;
 }
 
-TextLineReader TextLineReader::FromBytes(std::string bytes) {
-  TextLineReader reader;
-  reader.bytes_ = std::move(bytes);
-  reader.SkipByteOrderMark();
-  return reader;
+TextLineReader::TextLineReader(std::u16string_view path) : bytes_(ReadFileBytes(path)) {
+  SkipByteOrderMark();
 }
 
 void TextLineReader::SkipByteOrderMark() {

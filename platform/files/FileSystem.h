@@ -19,6 +19,9 @@ struct FileError : std::runtime_error {
 
 std::u16string CurrentDirectory();
 
+// The whole content of a file; throws FileError.
+std::string ReadFileBytes(std::u16string_view path);
+
 // True for an existing regular file (or a link to one); false for anything else. Never throws.
 bool IsRegularFile(std::u16string_view path) noexcept;
 
@@ -37,13 +40,10 @@ using FileHandle = std::unique_ptr<std::FILE, FileCloser>;
 class TextLineReader {
  public:
   explicit TextLineReader(std::u16string_view path);  // throws FileError
-  // Reads text that is already in memory, such as standard input, by the same rules.
-  static TextLineReader FromBytes(std::string bytes);
   // The next line into `line`; false at the end of the file.
   bool Next(std::u16string& line);
 
  private:
-  TextLineReader() = default;
   void SkipByteOrderMark();
   std::string bytes_;
   std::size_t pos_ = 0;

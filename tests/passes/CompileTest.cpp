@@ -214,7 +214,7 @@ TEST_F(Compiles, PassFourRefusesBytesThatDisagreeWithTheSize) {
   AssignOffsets();
   ASSERT_EQ(State().Statements.Count(), 3);
   ASSERT_EQ(State().Statements[1].Size, 3);
-  State().Statements[1].Operands[0] = u"05";  // now encodes as the two-byte short jump
+  State().Statements[1].Size = 2;  // as if it had been placed as the two-byte short jump
   State().ValueInRange = true;
   State().BytesWritten = 0;
   WriteOutput(State().OutputPath = testing_support::U(folder.File("net.com")));
