@@ -40,18 +40,29 @@ std::u16string Decode1251(std::string_view bytes) {
 
 std::u16string Decode1251Lines(std::string_view bytes) {
   if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
-  std::u16string out;
-  out.reserve(bytes.size() + bytes.size() / 16 + 2);
+  static const auto table = [] {
+    std::array<char16_t, 256> t{};
+    for (int b = 0; b < 256; ++b) t[b] = CharFrom1251(static_cast<std::uint8_t>(b));
+    return t;
+  }();
+  // At most two characters a byte (a lone CR or LF becomes CR LF), and one final line end.
+  std::u16string out(bytes.size() * 2 + 2, u'\0');
+  std::size_t n = 0;
   for (std::size_t i = 0; i < bytes.size(); ++i) {
     const auto b = static_cast<std::uint8_t>(bytes[i]);
     if (b == '\r' || b == '\n') {
       if (b == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
-      out += u"\r\n";
+      out[n++] = u'\r';
+      out[n++] = u'\n';
     } else {
-      out.push_back(CharFrom1251(b));
+      out[n++] = table[b];
     }
   }
-  if (!bytes.empty() && bytes.back() != '\r' && bytes.back() != '\n') out += u"\r\n";
+  if (!bytes.empty() && bytes.back() != '\r' && bytes.back() != '\n') {
+    out[n++] = u'\r';
+    out[n++] = u'\n';
+  }
+  out.resize(n);
   return out;
 }
 
