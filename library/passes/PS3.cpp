@@ -37,16 +37,17 @@ bool IsRelativeTransfer(const Statement& st) {
 // jcxz) pass 4 reports the value as out of range.
 bool NeedsLongForm(std::u16string_view operand, const Statement& st, Int16 value) {
   if (!st.ShortForm || (value >= -128 && value <= 127)) return false;
+  return HasShortReference(operand) && CanEncode(SizingText(st, false));
+}
+
+bool HasShortReference(std::u16string_view operand) {
   bool found = false;
   std::u16string_view previous;
   ForEachAddressPart(operand, [&](std::u16string_view piece) {
     if (IsSymbolReference(piece) && previous != u"[") found = true;
     previous = piece;
   });
-  if (!found) return false;
-  return CanEncode(StatementText(st, [](const std::u16string& op, std::u16string& out) {
-    out += RenderOperand(op, 0, false);
-  }));
+  return found;
 }
 
 std::size_t ResolveSymbols() {

@@ -10,6 +10,10 @@ namespace brisel {
 // The full name of the label that an operand refers to (the last reference in it), or "".
 std::u16string ReferencedSymbol(std::u16string_view operand);
 
+// Whether the operand holds a reference that is written with two digits when its value allows,
+// that is one that does not stand directly after "[".
+bool HasShortReference(std::u16string_view operand);
+
 // Whether a symbol value in the statement becomes a displacement.
 bool IsRelativeTransfer(const Statement& st);
 

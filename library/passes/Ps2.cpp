@@ -17,15 +17,6 @@ bool HasReference(const Statement& st) {
   return false;
 }
 
-std::u16string SizingText(const Statement& st, bool shortForm) {
-  return StatementText(st, [shortForm](const std::u16string& op, std::u16string& out) {
-    if (op.find(u'@') == std::u16string::npos)
-      out += op;
-    else
-      out += RenderOperand(op, 0, shortForm);
-  });
-}
-
 // Sizes a statement by encoding its text with symbol references as placeholders: two digits where
 // the encoder accepts them, else four. A statement marked long gets four-digit placeholders only.
 Encoding SizeStatement(Statement& st, bool hasReference) {

@@ -1,16 +1,180 @@
-// Passes 2 and 3 until the sizes hold: a statement sized with a two-digit placeholder that receives
-// a value needing four is marked long, and both passes run again on the operands as pass 2 left
-// them. Marks are only ever added, so this ends.
+// Sizes that hold. Pass 2 sizes a statement with two-digit placeholders where the encoder takes
+// them; a statement whose symbol value then needs four digits has to be sized long, which moves
+// every label behind it and can push further statements out of reach. The statements that must be
+// long are found span by span: each reference is a span from its statement to its label, and when
+// a statement grows only the spans across it are looked at again. Passes 2 and 3 then run once
+// with those marks. Should pass 3 still mark a statement (offsets that wrap around, say), passes 2
+// and 3 run again until no mark is added; marks are only ever added, so this ends.
+#include <algorithm>
+#include <cstdint>
 #include <utility>
 #include <vector>
 
 #include "library/driver/CompileState.h"
+#include "library/encoder/Encoder.h"
+#include "library/passes/PS3.h"
 #include "library/passes/Passes.h"
+#include "library/passes/StatementText.h"
 
 namespace brisel {
+namespace {
+
+// Sums of size growth, by statement index.
+class GrowthSums {
+ public:
+  explicit GrowthSums(std::size_t n) : tree_(n + 1, 0) {}
+  void Add(std::size_t i, std::int64_t delta) {
+    for (++i; i < tree_.size(); i += i & (~i + 1)) tree_[i] += delta;
+  }
+  // Growth of the statements before index i.
+  std::int64_t Before(std::size_t i) const {
+    std::int64_t sum = 0;
+    for (; i > 0; i -= i & (~i + 1)) sum += tree_[i];
+    return sum;
+  }
+
+ private:
+  std::vector<std::int64_t> tree_;
+};
+
+// The spans, stored by the statement ranges that they cover, so that the spans across one
+// statement are found without looking at the others.
+class SpanIndex {
+ public:
+  explicit SpanIndex(std::size_t n) : size_(std::max<std::size_t>(n, 1)), nodes_(4 * size_) {}
+  void Insert(std::size_t lo, std::size_t hi, int span) { Insert(1, 0, size_ - 1, lo, hi, span); }
+  template <typename Visit>
+  void Across(std::size_t i, Visit&& visit) const {
+    std::size_t node = 1, lo = 0, hi = size_ - 1;
+    while (true) {
+      for (int span : nodes_[node]) visit(span);
+      if (lo == hi) return;
+      const std::size_t mid = (lo + hi) / 2;
+      if (i <= mid)
+        node = 2 * node, hi = mid;
+      else
+        node = 2 * node + 1, lo = mid + 1;
+    }
+  }
+
+ private:
+  void Insert(std::size_t node, std::size_t lo, std::size_t hi, std::size_t a, std::size_t b,
+              int span) {
+    if (b < lo || hi < a) return;
+    if (a <= lo && hi <= b) {
+      nodes_[node].push_back(span);
+      return;
+    }
+    const std::size_t mid = (lo + hi) / 2;
+    Insert(2 * node, lo, mid, a, b, span);
+    Insert(2 * node + 1, mid + 1, hi, a, b, span);
+  }
+  std::size_t size_;
+  std::vector<std::vector<int>> nodes_;
+};
+
+struct Span {
+  std::size_t from;    // the statement that holds the reference
+  std::size_t target;  // the statement that carries the label
+  bool relative;
+};
+
+// Marks long every statement that the sizes of pass 2 cannot hold. Returns how many were marked.
+std::size_t MarkLongStatements() {
+  CompileState& s = State();
+  auto& list = s.Statements.Items();
+  const std::size_t n = list.size();
+
+  // Where each statement's org segment starts: growth before an org does not move what follows it.
+  std::vector<std::size_t> segmentStart(n);
+  std::vector<std::int64_t> longGrowth(n, 0);
+  std::vector<Span> spans;
+  std::u16string lastGlobal;
+  for (std::size_t i = 0, start = 0; i < n; ++i) {
+    const Statement& st = list[i];
+    segmentStart[i] = start;
+    if (st.Mnemonic == u"org") start = i + 1;
+    if (st.Mnemonic == u"include") continue;
+    if (!st.Label.empty() && !st.LabelIsLocal) lastGlobal = st.Label;
+    if (st.Long || !st.ShortForm || KindOf(st) != StatementKind::Code) continue;
+    bool candidate = false;
+    for (const std::u16string& op : st.Operands) {
+      if (!HasShortReference(op)) continue;
+      // The name as pass 3 will read it, under the global label in effect here.
+      std::swap(s.LastGlobalLabel, lastGlobal);
+      const std::u16string name = ReferencedSymbol(op);
+      std::swap(s.LastGlobalLabel, lastGlobal);
+      const int target = s.Statements.FindLabel(name);
+      if (target < 0) continue;
+      spans.push_back({i, static_cast<std::size_t>(target), IsRelativeTransfer(st)});
+      candidate = true;
+    }
+    if (!candidate) continue;
+    const Encoding longForm = Encode(SizingText(st, false));
+    if (longForm.Matched) {
+      longGrowth[i] = static_cast<std::int64_t>(longForm.Bytes.Size()) - st.Size;
+    } else {
+      // Without a longer form pass 4 reports the value; the statement is never marked.
+      while (!spans.empty() && spans.back().from == i) spans.pop_back();
+    }
+  }
+
+  SpanIndex across(n);
+  for (std::size_t k = 0; k < spans.size(); ++k) {
+    const Span& span = spans[k];
+    const std::size_t lo = span.relative ? std::min(span.from, span.target) : 0;
+    across.Insert(lo, std::max(span.from, span.target), static_cast<int>(k));
+  }
+
+  GrowthSums growth(n);
+  std::vector<bool> marked(n, false);
+  const auto offset = [&](std::size_t i) {
+    return list[i].Offset + growth.Before(i) - growth.Before(segmentStart[i]);
+  };
+  const auto outOfReach = [&](const Span& span) {
+    std::int64_t value = offset(span.target);
+    if (span.relative) value -= offset(span.from) + list[span.from].Size;
+    return value < -128 || value > 127;
+  };
+
+  // Round by round, as passes 2 and 3 run again: every span is judged on the sizes of the last
+  // round, all statements found out of reach grow together, and only the spans across them are
+  // judged again.
+  std::vector<int> work(spans.size());
+  for (std::size_t k = 0; k < spans.size(); ++k) work[k] = static_cast<int>(k);
+  std::size_t count = 0;
+  std::vector<std::size_t> grown;
+  while (!work.empty()) {
+    grown.clear();
+    for (int k : work) {
+      const Span& span = spans[static_cast<std::size_t>(k)];
+      if (marked[span.from] || !outOfReach(span)) continue;
+      marked[span.from] = true;
+      grown.push_back(span.from);
+    }
+    work.clear();
+    for (std::size_t i : grown) {
+      list[i].Long = true;
+      growth.Add(i, longGrowth[i]);
+    }
+    for (std::size_t i : grown) {
+      across.Across(i, [&](int other) {
+        if (!marked[spans[static_cast<std::size_t>(other)].from]) work.push_back(other);
+      });
+    }
+    count += grown.size();
+  }
+  return count;
+}
+
+}  // namespace
 
 void ResolveLabels() {
   CompileState& s = State();
+  if (MarkLongStatements() > 0) {
+    AssignOffsets();
+    if (!s.OperandsValid) return;
+  }
   while (true) {
     // Only operands with a reference change in pass 3.
     std::vector<std::pair<Int16, std::vector<std::u16string>>> sized;

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "library/driver/CompileState.h"
+#include "library/encoder/HexConvert.h"
 
 namespace brisel {
 
@@ -30,6 +31,17 @@ std::u16string StatementText(const Statement& st, Render&& render) {
     render(st.Operands[k], text);
   }
   return text;
+}
+
+// The text that sizes a statement: every symbol reference becomes a placeholder, two digits when
+// `shortForm` is set (four directly after "["), else four.
+inline std::u16string SizingText(const Statement& st, bool shortForm) {
+  return StatementText(st, [shortForm](const std::u16string& op, std::u16string& out) {
+    if (op.find(u'@') == std::u16string::npos)
+      out += op;
+    else
+      out += RenderOperand(op, 0, shortForm);
+  });
 }
 
 inline std::u16string StatementText(const Statement& st) {

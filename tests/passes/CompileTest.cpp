@@ -182,6 +182,17 @@ TEST_F(Compiles, ValuesThatOutgrowTheShortFormRelaxTheJump) {
   EXPECT_EQ(r.output.substr(3 * 128 * 3, 11), "0F 84 80 00");
 }
 
+TEST_F(Compiles, GrowthBeforeAnOrgMovesNothingAfterIt) {
+  // The jne over the rb grows; the org behind it sets the counter, so "after" stays at 0200 and
+  // the short jmp back across the org still reaches its label.
+  const CompileResult r =
+      Compile(L({"org $0100", "top: jne @mid", "rb 200", "mid: nop", "org $0200", "after: nop",
+                 "jmp @after", "dw @after", "dw @mid"}));
+  ASSERT_EQ(r.code, 0);
+  EXPECT_EQ(r.output.substr(0, 11), "0F 85 C8 00");
+  EXPECT_EQ(r.output.substr(r.output.size() - 20), "90 EB FD 00 02 CC 01");
+}
+
 TEST_F(Compiles, ByteDisplacementsOutOfReachGrowToo) {
   const CompileResult r = Compile(L({"mov al,b[bx+@tab]", "rb 300", "tab: db 7"}));
   ASSERT_EQ(r.code, 0);
