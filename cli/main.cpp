@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/Listing.h"
 #include "library/driver/CompileState.h"
 #include "library/driver/RunCompile.h"
 #include "library/encoder/Encoder.h"
@@ -23,7 +24,9 @@ using platform::ToUtf8;
 
 constexpr std::string_view kUsage =
     "Usage:\n"
-    "  brisel SOURCE [-o OUTPUT]     assemble SOURCE into OUTPUT (default: SOURCE with .com)\n"
+    "  brisel SOURCE [-o OUTPUT] [-l LISTING] [-M DEPFILE]\n"
+    "                                assemble SOURCE into OUTPUT (default: SOURCE with .com);\n"
+    "                                -l writes a listing, -M a make rule of the files read\n"
     "  brisel - -o OUTPUT            assemble the source read from standard input\n"
     "  brisel --encode 'STATEMENT'   print the bytes of one statement text\n"
     "  brisel --help                 show this help\n"
@@ -75,14 +78,19 @@ int Encode(std::string_view text) {
 struct Options {
   std::string source;
   std::string output;
+  std::string listing;
+  std::string depfile;
 };
 
 std::optional<Options> ParseCompileArgs(const std::vector<std::string_view>& args, int& status) {
   Options o;
   for (std::size_t i = 0; i < args.size(); ++i) {
-    if (args[i] == "-o") {
-      if (++i == args.size()) return status = Usage("-o needs an output path"), std::nullopt;
-      o.output = args[i];
+    if (args[i] == "-o" || args[i] == "-l" || args[i] == "-M") {
+      const std::string_view flag = args[i];
+      if (++i == args.size())
+        return status = Usage(std::string(flag) + " needs a path"), std::nullopt;
+      std::string& target = flag == "-o" ? o.output : flag == "-l" ? o.listing : o.depfile;
+      target = args[i];
     } else if (args[i].size() > 1 && args[i][0] == '-') {
       return status = Usage("unknown option " + std::string(args[i])), std::nullopt;
     } else if (o.source.empty()) {
@@ -101,8 +109,10 @@ std::optional<Options> ParseCompileArgs(const std::vector<std::string_view>& arg
         dot != std::string::npos && (slash == std::string::npos || dot > slash + 1);
     o.output = (hasExtension ? o.source.substr(0, dot) : o.source) + ".com";
   }
-  if (o.output == o.source)
-    return status = Usage("the output would replace the source"), std::nullopt;
+  for (const std::string* path : {&o.output, &o.listing, &o.depfile}) {
+    if (*path == o.source)
+      return status = Usage("an output would replace the source"), std::nullopt;
+  }
   return o;
 }
 
@@ -120,6 +130,24 @@ class TerminalWindows : public brisel::NoWindows {
   std::u16string file_;
   std::int32_t code_ = 0;
 };
+
+void WriteText(const std::string& path, const std::string& text) {
+  platform::BinaryFileWriter out(FromUtf8(path));
+  out.Write(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+  out.Close();
+}
+
+// The listing and the make rule, written only after a successful compile.
+int WriteReports(const Options& o) {
+  try {
+    if (!o.listing.empty()) WriteText(o.listing, cli::BuildListing());
+    if (!o.depfile.empty()) WriteText(o.depfile, cli::BuildMakeRule(o.output, o.source));
+  } catch (const platform::FileError& e) {
+    std::cerr << "brisel: " << e.what() << '\n';
+    return 1;
+  }
+  return 0;
+}
 
 int Compile(const std::vector<std::string_view>& args) {
   int status = 0;
@@ -152,7 +180,7 @@ int Compile(const std::vector<std::string_view>& args) {
   if (code == brisel::kSuccess) {
     std::cout << ToUtf8(brisel::LoadText(103)) << '\n'
               << windows.bytes_ << ToUtf8(brisel::LoadText(104)) << '\n';
-    return 0;
+    return WriteReports(*options);
   }
   std::string where = options->source == "-" ? "<stdin>" : options->source;
   if (!windows.file_.empty()) {

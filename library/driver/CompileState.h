@@ -25,9 +25,10 @@ struct Statement {
   // Set once a symbol value written into the statement needed four digits where it was sized with
   // two; the statement is then sized with four-digit placeholders only.
   bool Long = false;
-  // The encoding of the text that sized the statement. When no operand holds a reference, pass 3
-  // leaves the text as it is and pass 4 takes these bytes instead of encoding it again.
-  Encoding Sized;
+  // The last encoding made of the statement: by pass 2 of its sizing text, by pass 4 of the text it
+  // wrote. When no operand holds a reference, pass 3 leaves the text as pass 2 sized it and pass 4
+  // takes these bytes instead of encoding it again.
+  Encoding Encoded;
   bool SizedTextIsFinal = false;
 };
 
@@ -66,6 +67,8 @@ struct CompileState {
   // The path that each include operand, and each include file name, was resolved to, so that a
   // front end can name the file of a failing line.
   std::unordered_map<std::u16string, std::u16string> IncludePaths;
+  // The include files that pass 1 read, in order.
+  std::vector<std::u16string> IncludesRead;
 
   bool InstructionKnown = false;
   bool OperandsValid = false;

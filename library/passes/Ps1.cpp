@@ -138,6 +138,7 @@ void ReadIncludeFile(CompileState& s, StatementBuilder& builder, const std::u16s
   platform::TextLineReader reader(path);
   const std::u16string name = FileNameOf(path);
   s.IncludePaths.try_emplace(name, path);
+  s.IncludesRead.push_back(path);
   std::u16string line;
   for (long long number = 1; reader.Next(line); ++number) {
     s.CurrentLine = ToInt16(number);
@@ -283,6 +284,7 @@ void BuildStatementList(std::u16string_view sourceText) {
   s.IncludeFailed = false;
   s.Statements.Clear();
   s.IncludePaths.clear();
+  s.IncludesRead.clear();
   s.LastGlobalLabel.clear();
   StatementBuilder builder(s);
 

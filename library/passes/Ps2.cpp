@@ -86,7 +86,7 @@ void AssignOffsets() {
     ApplyFlags(e);
     const auto size = static_cast<Int16>(e.Bytes.Size());
     st.SizedTextIsFinal = !hasReference;
-    st.Sized = e;
+    st.Encoded = e;
     s.LocationCounter = Add16(s.LocationCounter, size);
     st.Size = size;
     lastCode = i;

@@ -16,8 +16,9 @@ bool IsLoopFamily(const std::u16string& m) {
 
 // Encodes the statement's text as pass 3 left it; the sizing encoding serves when the text is the
 // one that was sized.
-Encoding EncodeFinalText(const Statement& st) {
-  const Encoding e = st.SizedTextIsFinal ? st.Sized : Encode(StatementText(st));
+Encoding EncodeFinalText(Statement& st) {
+  if (!st.SizedTextIsFinal) st.Encoded = Encode(StatementText(st));
+  const Encoding& e = st.Encoded;
   // These have only the 8-bit displacement form: whatever made the text fail, it is reported as a
   // value out of range.
   if (IsLoopFamily(st.Mnemonic) && !e.Matched) State().ValueInRange = false;
@@ -41,7 +42,7 @@ void WriteOutput(const std::u16string& outputPath) {
   }
 
   for (Int16 i = 0; i < count; ++i) {
-    const Statement& st = s.Statements[i];
+    Statement& st = s.Statements[i];
     s.CurrentLine = st.Line;
     s.CurrentFile = st.File;
     const StatementKind kind = KindOf(st);

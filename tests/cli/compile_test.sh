@@ -60,5 +60,27 @@ check "source kept" "$(od -An -tx1 hello.com)" "$(od -An -tx1 keep.com)"
 printf 'nop\n' > noext
 "$brisel" noext >/dev/null 2>&1; check "no extension" "90" "$(od -An -tx1 noext.com | tr -d ' \n')"
 
+printf 'db 7\r\n' > lib.inc
+printf 'org $0100\r\nstart: mov ah,$09\r\ninclude lib.inc\r\njmp @start\r\ndb "0123456789AB"\r\nrb 4\r\nnop\r\n' > list.asm
+"$brisel" list.asm -l list.lst -M list.d >/dev/null; rc=$?
+check "listing exit" 0 $rc
+expected='     1 0000                     org $0100
+     2 0100 B409                start: mov ah,$09
+     3                          include lib.inc
+     1 0102 07                  <1> db 7
+     4 0103 EBFB                jmp @start
+     5 0105 303132333435363738- db "0123456789AB"
+     5 010E 394142
+     6 0111 <res 0004>          rb 4
+     7 0115 90                  nop
+     8 0116'
+check "listing" "$expected" "$(cat list.lst)"
+check "make rule" "$(printf 'list.com: list.asm %s/lib.inc\n\n%s/lib.inc:' "$work" "$work")" "$(cat list.d)"
+rm -f list.lst list.d
+printf 'jmp @nowhere\r\n' > nolist.asm
+"$brisel" nolist.asm -l nolist.lst -M nolist.d >/dev/null 2>&1
+check "failed compile writes no listing" "no no" "$([ -e nolist.lst ] && echo yes || echo no) $([ -e nolist.d ] && echo yes || echo no)"
+"$brisel" hello.asm -l hello.asm >/dev/null 2>&1; check "listing would replace source" 2 $?
+
 echo "$((checks - failures)) passed, $failures failed"
 [ $failures -eq 0 ]

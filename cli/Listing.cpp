@@ -1,0 +1,127 @@
+#include "cli/Listing.h"
+
+#include <cstdio>
+#include <optional>
+#include <set>
+#include <string_view>
+#include <vector>
+
+#include "library/driver/CompileState.h"
+#include "library/driver/SourceHelpers.h"
+#include "library/passes/Ps1.h"
+#include "platform/files/CodePage.h"
+#include "platform/files/FileSystem.h"
+
+namespace cli {
+namespace {
+
+using brisel::Statement;
+
+constexpr std::size_t kBytesPerRow = 9;
+
+std::string Hex(unsigned value, int digits) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%0*X", digits, value);
+  return text;
+}
+
+class ListingWriter {
+ public:
+  explicit ListingWriter(const std::vector<Statement>& list) : list_(list) {}
+
+  // Lists one source line with the statements that came from it.
+  void Line(int number, std::u16string_view text, const std::u16string& file, bool included) {
+    std::string bytes;
+    std::string reserved;
+    std::optional<unsigned> offset;
+    while (next_ < list_.size() && list_[next_].File == file && list_[next_].Line == number) {
+      const Statement& st = list_[next_];
+      if (!offset) offset = static_cast<std::uint16_t>(st.Offset);
+      if (st.Mnemonic == u"rb") {
+        reserved = "<res " + Hex(static_cast<std::uint16_t>(st.Size), 4) + ">";
+      } else if (st.Mnemonic != u"org" && !st.Mnemonic.empty()) {
+        for (std::uint8_t b : st.Encoded.Bytes.Span()) bytes += Hex(b, 2);
+      }
+      ++next_;
+    }
+    const std::string source = (included ? "<1> " : "") + platform::ToUtf8(text);
+    std::string column = reserved.empty() ? bytes.substr(0, 2 * kBytesPerRow) : reserved;
+    const bool wraps = bytes.size() > 2 * kBytesPerRow;
+    Row(number, offset ? Hex(*offset, 4) : "", column + (wraps ? "-" : ""), source);
+    // The rest of long data on rows of its own, each with its own offset.
+    unsigned at = offset.value_or(0);
+    for (std::size_t i = 2 * kBytesPerRow; i < bytes.size(); i += 2 * kBytesPerRow) {
+      at += kBytesPerRow;
+      const bool more = i + 2 * kBytesPerRow < bytes.size();
+      Row(number, Hex(at & 0xFFFF, 4), bytes.substr(i, 2 * kBytesPerRow) + (more ? "-" : ""), "");
+    }
+  }
+
+  std::string Text() const { return out_; }
+
+ private:
+  void Row(int number, const std::string& offset, const std::string& bytes,
+           const std::string& source) {
+    char head[32];
+    std::snprintf(head, sizeof head, "%6d ", number);
+    std::string row = head + (offset.empty() ? std::string(4, ' ') : offset) + " " + bytes;
+    if (!source.empty()) row.append(row.size() < 32 ? 32 - row.size() : 1, ' ').append(source);
+    while (!row.empty() && row.back() == ' ') row.pop_back();
+    out_ += row + "\n";
+  }
+
+  const std::vector<Statement>& list_;
+  std::size_t next_ = 0;
+  std::string out_;
+};
+
+std::string MakeEscaped(const std::string& path) {
+  std::string out;
+  for (char c : path) {
+    if (c == ' ' || c == '#' || c == '\\') out += '\\';
+    if (c == '$') out += '$';
+    out += c;
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string BuildListing() {
+  const brisel::CompileState& s = brisel::State();
+  ListingWriter listing(s.Statements.Items());
+  int number = 0;
+  for (std::u16string_view line : brisel::SourceLines(s.SourceText)) {
+    listing.Line(++number, line, u"", false);
+    const brisel::LineTokens tokens = brisel::TokeniseLine(line);
+    if (tokens.Mnemonic != u"include" || tokens.Operands.size() != 1) continue;
+    const auto path = s.IncludePaths.find(tokens.Operands[0]);
+    if (path == s.IncludePaths.end()) continue;
+    const std::u16string& resolved = path->second;
+    const std::u16string name = resolved.substr(resolved.rfind(u'/') + 1);
+    platform::TextLineReader reader(resolved);
+    std::u16string included;
+    for (int j = 1; reader.Next(included); ++j) listing.Line(j, included, name, true);
+  }
+  return listing.Text();
+}
+
+std::string BuildMakeRule(const std::string& output, const std::string& source) {
+  const brisel::CompileState& s = brisel::State();
+  std::string rule = MakeEscaped(output) + ":";
+  std::vector<std::string> prerequisites;
+  if (source != "-") prerequisites.push_back(source);
+  std::set<std::u16string> seen;
+  for (const std::u16string& path : s.IncludesRead) {
+    if (seen.insert(path).second) prerequisites.push_back(platform::ToUtf8(path));
+  }
+  for (const std::string& p : prerequisites) rule += " " + MakeEscaped(p);
+  rule += "\n";
+  // An include file that goes away should not stop make: each gets an empty rule of its own.
+  for (std::size_t i = source != "-" ? 1 : 0; i < prerequisites.size(); ++i) {
+    rule += "\n" + MakeEscaped(prerequisites[i]) + ":\n";
+  }
+  return rule;
+}
+
+}  // namespace cli

@@ -1,0 +1,15 @@
+#pragma once
+// Reports that the command line writes beside the output after a successful compile.
+#include <string>
+
+namespace cli {
+
+// One line per source line, the main text's and the include files' (marked <1>): line number,
+// offset, the bytes emitted for that line, the source text. Long data wraps onto further lines;
+// rb shows as <res COUNT>.
+std::string BuildListing();
+
+// A make rule: the output depends on the source and on every include file that the compile read.
+std::string BuildMakeRule(const std::string& output, const std::string& source);
+
+}  // namespace cli
