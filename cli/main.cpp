@@ -1,5 +1,6 @@
 // brisel: the assembler for terminals and build scripts.
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
 #include <iterator>
 #include <optional>
@@ -191,10 +192,7 @@ int Compile(const std::vector<std::string_view>& args) {
   return 1;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  const std::vector<std::string_view> args(argv + 1, argv + argc);
+int Run(const std::vector<std::string_view>& args) {
   if (args.empty()) return Usage("nothing to do");
   if (args[0] == "--help" || args[0] == "-h") {
     std::cout << kUsage;
@@ -205,4 +203,16 @@ int main(int argc, char** argv) {
     return Encode(args[1]);
   }
   return Compile(args);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int status = Run({argv + 1, argv + argc});
+  // The compile state of a large program takes a while to take apart, and the process is ending
+  // anyway: the output is flushed and the process leaves without it.
+  std::cout.flush();
+  std::cerr.flush();
+  std::fflush(nullptr);
+  std::_Exit(status);
 }

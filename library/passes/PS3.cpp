@@ -50,7 +50,7 @@ bool HasShortReference(std::u16string_view operand) {
   return found;
 }
 
-std::size_t ResolveSymbols() {
+std::size_t ResolveSymbols(std::vector<ReplacedOperand>* replaced) {
   CompileState& s = State();
   s.SymbolsResolved = true;
   s.LastGlobalLabel.clear();
@@ -62,7 +62,8 @@ std::size_t ResolveSymbols() {
     s.CurrentFile = st.File;
     if (st.Mnemonic == u"include") continue;
     if (!st.Label.empty() && !st.LabelIsLocal) s.LastGlobalLabel = st.Label;
-    for (std::u16string& op : st.Operands) {
+    for (std::size_t k = 0; k < st.Operands.size(); ++k) {
+      std::u16string& op = st.Operands[k];
       const std::u16string name = ReferencedSymbol(op);
       if (name.empty()) continue;
       s.SymbolsResolved = false;
@@ -74,7 +75,9 @@ std::size_t ResolveSymbols() {
         st.Long = true;
         ++marked;
       }
-      op = RenderOperand(op, value, st.ShortForm);
+      std::u16string rendered = RenderOperand(op, value, st.ShortForm);
+      if (replaced) replaced->push_back({i, k, std::move(op)});
+      op = std::move(rendered);
       s.SymbolsResolved = true;
     }
   }

@@ -1,6 +1,7 @@
 #pragma once
 // The four passes over the statement list. They report only through the compile state.
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,9 +14,17 @@ void BuildStatementList(std::u16string_view sourceText);
 // Pass 2: offsets and sizes; honours org and rb.
 void AssignOffsets();
 
+// An operand text as it stood before pass 3 replaced it.
+struct ReplacedOperand {
+  std::int16_t statement;
+  std::size_t operand;
+  std::u16string text;
+};
+
 // Pass 3: symbol references to numbers. Returns how many statements it newly marked long: those
-// sized with two-digit placeholders that received a value needing four.
-std::size_t ResolveSymbols();
+// sized with two-digit placeholders that received a value needing four. With `replaced`, every
+// operand text that it replaces is kept there, so that the pass can be undone.
+std::size_t ResolveSymbols(std::vector<ReplacedOperand>* replaced = nullptr);
 
 // Pass 3 with the sizes made to hold: reruns passes 2 and 3 while pass 3 marks statements long.
 void ResolveLabels();

@@ -7,6 +7,7 @@
 // and 3 run again until no mark is added; marks are only ever added, so this ends.
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -87,7 +88,6 @@ std::size_t MarkLongStatements() {
 
   // Where each statement's org segment starts: growth before an org does not move what follows it.
   std::vector<std::size_t> segmentStart(n);
-  std::vector<std::int64_t> longGrowth(n, 0);
   std::vector<Span> spans;
   std::u16string lastGlobal;
   for (std::size_t i = 0, start = 0; i < n; ++i) {
@@ -97,7 +97,6 @@ std::size_t MarkLongStatements() {
     if (st.Mnemonic == u"include") continue;
     if (!st.Label.empty() && !st.LabelIsLocal) lastGlobal = st.Label;
     if (st.Long || !st.ShortForm || KindOf(st) != StatementKind::Code) continue;
-    bool candidate = false;
     for (const std::u16string& op : st.Operands) {
       if (!HasShortReference(op)) continue;
       // The name as pass 3 will read it, under the global label in effect here.
@@ -105,29 +104,12 @@ std::size_t MarkLongStatements() {
       const std::u16string name = ReferencedSymbol(op);
       std::swap(s.LastGlobalLabel, lastGlobal);
       const int target = s.Statements.FindLabel(name);
-      if (target < 0) continue;
-      spans.push_back({i, static_cast<std::size_t>(target), IsRelativeTransfer(st)});
-      candidate = true;
+      if (target >= 0)
+        spans.push_back({i, static_cast<std::size_t>(target), IsRelativeTransfer(st)});
     }
-    if (!candidate) continue;
-    const Encoding longForm = Encode(SizingText(st, false));
-    if (longForm.Matched) {
-      longGrowth[i] = static_cast<std::int64_t>(longForm.Bytes.Size()) - st.Size;
-    } else {
-      // Without a longer form pass 4 reports the value; the statement is never marked.
-      while (!spans.empty() && spans.back().from == i) spans.pop_back();
-    }
-  }
-
-  SpanIndex across(n);
-  for (std::size_t k = 0; k < spans.size(); ++k) {
-    const Span& span = spans[k];
-    const std::size_t lo = span.relative ? std::min(span.from, span.target) : 0;
-    across.Insert(lo, std::max(span.from, span.target), static_cast<int>(k));
   }
 
   GrowthSums growth(n);
-  std::vector<bool> marked(n, false);
   const auto offset = [&](std::size_t i) {
     return list[i].Offset + growth.Before(i) - growth.Before(segmentStart[i]);
   };
@@ -137,29 +119,61 @@ std::size_t MarkLongStatements() {
     return value < -128 || value > 127;
   };
 
+  // How much a statement grows in its long form; a statement without one (loop, jcxz) is never
+  // marked, and pass 4 reports its value instead.
+  enum class Form : std::uint8_t { Unknown, CanGrow, Grown, CannotGrow };
+  std::vector<Form> form(n, Form::Unknown);
+  const auto grow = [&](std::size_t i) {
+    if (form[i] == Form::Unknown) {
+      const Encoding longForm = Encode(SizingText(list[i], false));
+      form[i] = longForm.Matched ? Form::CanGrow : Form::CannotGrow;
+      if (longForm.Matched) {
+        growth.Add(i, static_cast<std::int64_t>(longForm.Bytes.Size()) - list[i].Size);
+      }
+    }
+    if (form[i] != Form::CanGrow) return false;
+    form[i] = Form::Grown;
+    list[i].Long = true;
+    return true;
+  };
+
   // Round by round, as passes 2 and 3 run again: every span is judged on the sizes of the last
   // round, all statements found out of reach grow together, and only the spans across them are
   // judged again.
   std::vector<int> work(spans.size());
   for (std::size_t k = 0; k < spans.size(); ++k) work[k] = static_cast<int>(k);
+  std::optional<SpanIndex> across;
   std::size_t count = 0;
-  std::vector<std::size_t> grown;
+  std::vector<std::size_t> outOfReachNow;
   while (!work.empty()) {
-    grown.clear();
+    outOfReachNow.clear();
     for (int k : work) {
       const Span& span = spans[static_cast<std::size_t>(k)];
-      if (marked[span.from] || !outOfReach(span)) continue;
-      marked[span.from] = true;
-      grown.push_back(span.from);
+      if (form[span.from] != Form::Grown && form[span.from] != Form::CannotGrow &&
+          outOfReach(span)) {
+        outOfReachNow.push_back(span.from);
+      }
     }
     work.clear();
-    for (std::size_t i : grown) {
-      list[i].Long = true;
-      growth.Add(i, longGrowth[i]);
+    if (outOfReachNow.empty()) break;
+    std::vector<std::size_t> grown;
+    // The growth of one is not seen by the others of the same round: sizes are read first.
+    for (std::size_t i : outOfReachNow) {
+      if (form[i] == Form::Unknown || form[i] == Form::CanGrow) {
+        if (grow(i)) grown.push_back(i);
+      }
+    }
+    if (!across) {
+      across.emplace(n);
+      for (std::size_t k = 0; k < spans.size(); ++k) {
+        const Span& span = spans[k];
+        const std::size_t lo = span.relative ? std::min(span.from, span.target) : 0;
+        across->Insert(lo, std::max(span.from, span.target), static_cast<int>(k));
+      }
     }
     for (std::size_t i : grown) {
-      across.Across(i, [&](int other) {
-        if (!marked[spans[static_cast<std::size_t>(other)].from]) work.push_back(other);
+      across->Across(i, [&](int other) {
+        if (form[spans[static_cast<std::size_t>(other)].from] != Form::Grown) work.push_back(other);
       });
     }
     count += grown.size();
@@ -175,21 +189,14 @@ void ResolveLabels() {
     AssignOffsets();
     if (!s.OperandsValid) return;
   }
+  std::vector<ReplacedOperand> replaced;
   while (true) {
-    // Only operands with a reference change in pass 3.
-    std::vector<std::pair<Int16, std::vector<std::u16string>>> sized;
-    const Int16 count = s.Statements.Count();
-    for (Int16 i = 0; i < count; ++i) {
-      const Statement& st = s.Statements[i];
-      for (const std::u16string& op : st.Operands) {
-        if (op.find(u'@') != std::u16string::npos) {
-          sized.emplace_back(i, st.Operands);
-          break;
-        }
-      }
+    replaced.clear();
+    if (ResolveSymbols(&replaced) == 0 || !s.SymbolsResolved) return;
+    // Back to the operands as pass 2 left them, then both passes once more.
+    for (auto it = replaced.rbegin(); it != replaced.rend(); ++it) {
+      s.Statements[it->statement].Operands[it->operand] = std::move(it->text);
     }
-    if (ResolveSymbols() == 0 || !s.SymbolsResolved) return;
-    for (auto& [i, operands] : sized) s.Statements[i].Operands = std::move(operands);
     AssignOffsets();
     if (!s.OperandsValid) return;
   }
