@@ -1,0 +1,42 @@
+// The four entry points of the in-process server, the only symbols the library exports.
+#include "library/driver/ClassFactory.h"
+#include "platform/com/ModuleCount.h"
+#include "platform/com/Server.h"
+
+#define SERVER_ENTRY extern "C" __attribute__((visibility("default")))
+
+namespace {
+
+// The library's own file, where the type library that registration reads lies.
+std::u16string ServerFile() {
+  static const char anchor = 0;
+  return com::ModuleFile(&anchor);
+}
+
+}  // namespace
+
+SERVER_ENTRY HRESULT DllGetClassObject(REFCLSID rclsid, REFIID riid, void** ppv) {
+  return brisel::GetClassObject(rclsid, riid, ppv);
+}
+
+SERVER_ENTRY HRESULT DllCanUnloadNow() {
+  return com::ModuleIdle() ? S_OK : S_FALSE;
+}
+
+SERVER_ENTRY HRESULT DllRegisterServer() {
+  try {
+    const std::u16string file = ServerFile();
+    return file.empty() ? SELFREG_E_CLASS : com::RegisterServer(file);
+  } catch (...) {
+    return SELFREG_E_CLASS;
+  }
+}
+
+SERVER_ENTRY HRESULT DllUnregisterServer() {
+  try {
+    const std::u16string file = ServerFile();
+    return file.empty() ? SELFREG_E_CLASS : com::UnregisterServer(file);
+  } catch (...) {
+    return SELFREG_E_CLASS;
+  }
+}
