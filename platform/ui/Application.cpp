@@ -125,6 +125,16 @@ std::vector<std::string> Candidates() {
   return list;
 }
 
+// The application made here lives on until the process ends, so the code it runs must too: the
+// module that holds this function (and with it Qt) stays loaded even when the COM runtime lets
+// the library go after its last object.
+void KeepLoaded() {
+  Dl_info info{};
+  if (dladdr(reinterpret_cast<void*>(&KeepLoaded), &info) == 0 || info.dli_fname == nullptr) return;
+  // A handle that is never closed, on a module already loaded: it only marks it for keeping.
+  (void)dlopen(info.dli_fname, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+}
+
 }  // namespace
 
 std::optional<std::string> OpenablePlatform() {
@@ -159,6 +169,7 @@ QApplication* EnsureApplication() {
   auto* app = new QApplication(argc, argv.data());
   // The library shows its windows from inside a call; closing them must not end the caller.
   QApplication::setQuitOnLastWindowClosed(false);
+  KeepLoaded();
   return app;
 }
 
