@@ -6,12 +6,13 @@
 #include <string_view>
 
 #include "platform/com/Types.h"
+#include "platform/files/CodePage.h"
 
 namespace com {
 
-// Malformed input becomes U+FFFD in both directions.
-std::u16string FromUtf8(std::string_view text);
-std::string ToUtf8(std::u16string_view text);
+// UTF-8 as the rest of the platform layer converts it: malformed input becomes U+FFFD both ways.
+using platform::FromUtf8;
+using platform::ToUtf8;
 
 // Simple lower-case mapping of the Latin, Greek and Cyrillic letters of the Basic Multilingual
 // Plane; every other character maps to itself.

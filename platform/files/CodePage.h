@@ -21,7 +21,7 @@ std::u16string Decode1251(std::string_view bytes);
 // ends at CR LF, CR or LF, and a UTF-8 byte-order mark at its start is skipped.
 std::u16string Decode1251Lines(std::string_view bytes);
 
-// UTF-8 <-> UTF-16. Malformed UTF-8 sequences become U+FFFD; unpaired surrogates become U+FFFD.
+// UTF-8 <-> UTF-16. A malformed UTF-8 sequence becomes one U+FFFD, an unpaired surrogate too.
 std::u16string FromUtf8(std::string_view text);
 std::string ToUtf8(std::u16string_view text);
 

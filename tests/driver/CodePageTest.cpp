@@ -39,7 +39,11 @@ TEST(CodePage, Utf8RoundTripsAndReplacesMalformedBytes) {
   EXPECT_EQ(FromUtf8("a\xFF"
                      "b"),
             u"a\uFFFDb");
-  EXPECT_EQ(FromUtf8("\xE0\x80"), u"\uFFFD\uFFFD");
+  // A lead byte and the continuation bytes it announces make one character or one replacement.
+  EXPECT_EQ(FromUtf8("\xE0\x80"), u"\uFFFD");
+  EXPECT_EQ(FromUtf8("\xE2\x82"
+                     "a"),
+            u"\uFFFDa");
   EXPECT_EQ(ToUtf8(std::u16string(1, u'\xD800')), "\xEF\xBF\xBD");
 }
 

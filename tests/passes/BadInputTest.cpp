@@ -20,13 +20,6 @@ struct Entry {
   int line;  // -1 where the line has no meaning
 };
 
-std::string Times(const std::string& text, int n) {
-  std::string out;
-  out.reserve(text.size() * static_cast<std::size_t>(n));
-  for (int i = 0; i < n; ++i) out += text;
-  return out;
-}
-
 TEST_F(BadInput, EachEntryEndsInItsCodeAndLeavesNoFile) {
   std::filesystem::create_directory(folder.File("folder.inc"));
   folder.Write("self.inc", "include self.inc\r\n");
@@ -36,8 +29,8 @@ TEST_F(BadInput, EachEntryEndsInItsCodeAndLeavesNoFile) {
       {"binary garbage", std::string("\xFF\xFE\x01\x02\x7F\x80 \x03,\x04\r\nnop\r\n"), "", 1, 1},
       {"NUL bytes", std::string("nop\r\n\0\0\0\r\nnop\r\n", 15), "", 1, 2},
       {"a 1 MB operand", "mov " + std::string(1 << 20, 'a') + "\r\nnop\r\n", "", 2, 1},
-      {"a 1 MB line of data", "db " + Times("1,", 1 << 19) + "1\r\n", "", 12, 1},
-      {"40,000 lines", Times("nop\r\n", 40000), "", 12, 32767},
+      {"a 1 MB line of data", "db " + testing_support::Repeat("1,", 1 << 19) + "1\r\n", "", 12, 1},
+      {"40,000 lines", testing_support::Repeat("nop\r\n", 40000), "", 12, 32767},
       {"32,768 statements", "db \"" + std::string(32768, 'x') + "\"\r\n", "", 12, 1},
       {"location counter past 7FFF", "org $7FFF\r\nnop\r\nnop\r\n", "", 12, 2},
       {"more than 32767 bytes", "org $8000\r\nrb $7FFF\r\nnop\r\nnop\r\n", "", 12, 3},

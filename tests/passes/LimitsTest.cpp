@@ -12,19 +12,12 @@ namespace {
 
 class Limits : public testing_support::CompileTest {};
 
-std::string Repeat(const std::string& line, int times) {
-  std::string text;
-  text.reserve(line.size() * static_cast<std::size_t>(times));
-  for (int i = 0; i < times; ++i) text += line;
-  return text;
-}
-
 TEST_F(Limits, SixteenBitLimitsEndInCode12) {
   const struct {
     const char* name;
     std::string source;
   } cases[] = {
-      {"40,000 lines", Repeat("nop\r\n", 40000)},
+      {"40,000 lines", testing_support::Repeat("nop\r\n", 40000)},
       {"32,768 statements on one line", "db \"" + std::string(32768, 'x') + "\""},
       {"location counter past 7FFF", "org $7FFF\r\nnop\r\nnop\r\n"},
       {"more than 32767 bytes", "org $8000\r\nrb $7FFF\r\nnop\r\nnop\r\n"},
@@ -42,7 +35,8 @@ TEST_F(Limits, TheLargestProgramsStillFit) {
   auto r = Compile("db \"" + std::string(32767, 'x') + "\"");
   EXPECT_EQ(r.code, 0);
   EXPECT_EQ(r.bytes, 32767);
-  r = Compile(Repeat("nop\r\n", 32766));  // 32767 lines with the empty one after the last end
+  r = Compile(testing_support::Repeat("nop\r\n",
+                                      32766));  // 32767 lines with the empty one after the last end
   EXPECT_EQ(r.code, 0);
   EXPECT_EQ(r.bytes, 32766);
 }
@@ -54,14 +48,14 @@ TEST_F(Limits, HostileSourcesGiveACode) {
   const std::string sources[] = {
       garbage,
       std::string(1 << 20, 'a'),
-      "db " + Repeat("1,", 1 << 19),
+      "db " + testing_support::Repeat("1,", 1 << 19),
       std::string("nop\0nop\r\nmov al,\0", 17),
       "db \"unbalanced\r\nmov al,b[bx\r\nmov al,b[[[]]]\r\n\"\"\"\r\n",
-      Repeat("jmp @a\r\na: jmp @a\r\n", 200),
+      testing_support::Repeat("jmp @a\r\na: jmp @a\r\n", 200),
       "mov " + std::string(100000, ',') + "\r\n",
       "\xFF\xFE\r\n\xC3\x28\r\n",
       std::string(1000, ':') + "\r\n" + std::string(1000, '"'),
-      "a: " + Repeat(".b: ", 10000),
+      "a: " + testing_support::Repeat(".b: ", 10000),
   };
   for (const auto& source : sources) {
     const auto r = Compile(source);

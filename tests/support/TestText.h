@@ -17,6 +17,14 @@ inline std::string N(std::u16string_view text) {
   return platform::ToUtf8(text);
 }
 
+// The text written `times` times over.
+inline std::string Repeat(const std::string& text, int times) {
+  std::string out;
+  out.reserve(text.size() * static_cast<std::size_t>(times));
+  for (int i = 0; i < times; ++i) out += text;
+  return out;
+}
+
 inline std::string Hex(std::span<const std::uint8_t> bytes) {
   std::string out;
   for (std::size_t i = 0; i < bytes.size(); ++i) {
