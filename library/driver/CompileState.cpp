@@ -12,7 +12,7 @@ void StatementList::Clear() {
   labels_.clear();
 }
 
-void StatementList::Append(Statement statement) {
+void StatementList::Append(Statement&& statement) {
   if (items_.size() >= static_cast<std::size_t>(INT16_MAX)) {
     throw Fault(FaultKind::Limit, "more than 32767 statements");
   }

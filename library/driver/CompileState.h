@@ -45,7 +45,7 @@ class StatementList {
 
   void Clear();
   // Appends; faults when the list already holds 32767 statements.
-  void Append(Statement statement);
+  void Append(Statement&& statement);
   bool HasLabel(const std::u16string& label) const { return labels_.contains(label); }
   // Index of the first statement whose Label equals `label`, or -1.
   int FindLabel(const std::u16string& label) const;

@@ -77,7 +77,7 @@ class StatementBuilder {
   }
 
   // Appends unless the label is already defined.
-  bool Append(Statement st) {
+  bool Append(Statement&& st) {
     if (!st.Label.empty() && s_.Statements.HasLabel(st.Label)) {
       s_.SymbolDuplicated = true;
       return false;
@@ -228,22 +228,51 @@ LineTokens TokeniseLine(std::u16string_view line) {
   bool inQuotes = false;
   bool mnemonicBegun = false;
   bool labelDone = !hasLabel;
-  for (char16_t c : line) {
-    if (c == u';' && !inQuotes) break;
-    if (c == u':' && !inQuotes) {
+  // Runs of ordinary characters are taken whole; the rules only act on the characters between.
+  const auto special = [](char16_t c) {
+    return c == u';' || c == u':' || c == kQuote || c == u' ';
+  };
+  std::size_t i = 0;
+  while (i < line.size()) {
+    if (inQuotes) {
+      // Up to the closing quote everything is kept, blanks too; any other character than the
+      // blank begins the mnemonic once the label is done.
+      const std::size_t close = std::min(line.find(kQuote, i), line.size());
+      const std::u16string_view run = line.substr(i, close - i);
+      field->append(run);
+      if (labelDone && run.find_first_not_of(u' ') != std::u16string_view::npos)
+        mnemonicBegun = true;
+      i = close;
+      if (i < line.size()) {
+        field->push_back(kQuote);
+        inQuotes = false;
+        ++i;
+      }
+      continue;
+    }
+    const char16_t c = line[i];
+    if (c == u';') break;  // the rest is a comment
+    if (c == u':') {
       labelDone = true;
       field = &tokens.Mnemonic;
+      ++i;
     } else if (c == kQuote) {
       field->push_back(c);
-      inQuotes = !inQuotes;
-    } else if (c == u' ' && !inQuotes && mnemonicBegun && field != &operandText) {
-      mnemonicBegun = false;
-      field = &operandText;
-    } else if (c == u' ' && inQuotes) {
-      field->push_back(c);
-    } else if (c != u' ') {
-      field->push_back(c);
+      inQuotes = true;
+      ++i;
+    } else if (c == u' ') {
+      // A blank ends the mnemonic; every other blank outside quotes is dropped.
+      if (mnemonicBegun && field != &operandText) {
+        mnemonicBegun = false;
+        field = &operandText;
+      }
+      ++i;
+    } else {
+      std::size_t end = i + 1;
+      while (end < line.size() && !special(line[end])) ++end;
+      field->append(line.substr(i, end - i));
       if (labelDone) mnemonicBegun = true;
+      i = end;
     }
   }
   // The operand text cut at commas outside quotes, each piece normalised.

@@ -72,8 +72,8 @@ TEST(StatementList, FindsTheFirstStatementWithALabel) {
   Statement a;
   a.Label = u"x";
   list.Append(Statement{});
-  list.Append(a);
-  list.Append(a);
+  list.Append(Statement(a));
+  list.Append(Statement(a));
   EXPECT_EQ(list.FindLabel(u"x"), 1);
   EXPECT_EQ(list.FindLabel(u"X"), -1);
   EXPECT_TRUE(list.HasLabel(u"x"));
