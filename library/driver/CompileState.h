@@ -69,6 +69,9 @@ struct CompileState {
   std::unordered_map<std::u16string, std::u16string> IncludePaths;
   // The include files that pass 1 read, in order.
   std::vector<std::u16string> IncludesRead;
+  // Encodings already made during this compile, by statement text: programs repeat their texts,
+  // the sizing texts with placeholders all the more, and an encoding depends on its text alone.
+  std::unordered_map<std::u16string, Encoding> Encodings;
 
   bool InstructionKnown = false;
   bool OperandsValid = false;

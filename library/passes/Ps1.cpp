@@ -314,6 +314,7 @@ void BuildStatementList(std::u16string_view sourceText) {
   s.Statements.Clear();
   s.IncludePaths.clear();
   s.IncludesRead.clear();
+  s.Encodings.clear();
   s.LastGlobalLabel.clear();
   StatementBuilder builder(s);
 

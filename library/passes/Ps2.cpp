@@ -21,13 +21,13 @@ bool HasReference(const Statement& st) {
 // the encoder accepts them, else four. A statement marked long gets four-digit placeholders only.
 Encoding SizeStatement(Statement& st, bool hasReference) {
   if (!st.Long) {
-    const Encoding e = Encode(SizingText(st, true));
+    const Encoding& e = EncodeOnce(SizingText(st, true));
     st.ShortForm = e.Matched;
     // Without a reference the long text is the same text.
     if (e.Matched || !hasReference) return e;
   }
   st.ShortForm = false;
-  return Encode(SizingText(st, false));
+  return EncodeOnce(SizingText(st, false));
 }
 
 // A "$" number written with two digits where only four fit: 05 becomes 0005. Tells whether any

@@ -125,7 +125,7 @@ std::size_t MarkLongStatements() {
   std::vector<Form> form(n, Form::Unknown);
   const auto grow = [&](std::size_t i) {
     if (form[i] == Form::Unknown) {
-      const Encoding longForm = Encode(SizingText(list[i], false));
+      const Encoding& longForm = EncodeOnce(SizingText(list[i], false));
       form[i] = longForm.Matched ? Form::CanGrow : Form::CannotGrow;
       if (longForm.Matched) {
         growth.Add(i, static_cast<std::int64_t>(longForm.Bytes.Size()) - list[i].Size);

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "library/driver/CompileState.h"
+#include "library/encoder/Encoder.h"
 #include "library/encoder/HexConvert.h"
 
 namespace brisel {
@@ -42,6 +43,15 @@ inline std::u16string SizingText(const Statement& st, bool shortForm) {
     else
       out += RenderOperand(op, 0, shortForm);
   });
+}
+
+// The encoding of a statement text, made once per compile.
+inline const Encoding& EncodeOnce(std::u16string text) {
+  auto& known = State().Encodings;
+  const auto found = known.find(text);
+  if (found != known.end()) return found->second;
+  const Encoding e = Encode(text);
+  return known.emplace(std::move(text), e).first->second;
 }
 
 inline std::u16string StatementText(const Statement& st) {
