@@ -296,15 +296,15 @@ std::vector<std::u16string_view> SourceLines(std::u16string_view text) {
   std::vector<std::u16string_view> lines;
   if (text.empty()) return lines;
   std::size_t start = 0;
-  while (true) {
-    const std::size_t end = text.find(u"\r\n", start);
-    if (end == std::u16string_view::npos) {
-      lines.push_back(text.substr(start));
-      return lines;
+  for (std::size_t i = 0; i + 1 < text.size(); ++i) {
+    if (text[i] == u'\r' && text[i + 1] == u'\n') {
+      lines.push_back(text.substr(start, i - start));
+      start = i + 2;
+      ++i;
     }
-    lines.push_back(text.substr(start, end - start));
-    start = end + 2;
   }
+  lines.push_back(text.substr(start));
+  return lines;
 }
 
 void BuildStatementList(std::u16string_view sourceText) {
