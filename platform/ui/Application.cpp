@@ -125,9 +125,10 @@ std::vector<std::string> Candidates() {
   return list;
 }
 
-// The application made here lives on until the process ends, so the code it runs must too: the
-// module that holds this function (and with it Qt) stays loaded even when the COM runtime lets
-// the library go after its last object.
+// Once the windows have been shown, Qt holds on to data of this module (an application made here,
+// fonts and texts in its caches) until the process ends, so the module must stay: the one that
+// holds this function (and with it Qt) stays loaded even when the COM runtime lets the library go
+// after its last object.
 void KeepLoaded() {
   Dl_info info{};
   if (dladdr(reinterpret_cast<void*>(&KeepLoaded), &info) == 0 || info.dli_fname == nullptr) return;
@@ -149,7 +150,10 @@ std::optional<std::string> OpenablePlatform() {
 
 QApplication* EnsureApplication() {
   if (QCoreApplication* existing = QCoreApplication::instance()) {
-    return qobject_cast<QApplication*>(existing);
+    auto* app = qobject_cast<QApplication*>(existing);
+    // Qt keeps what the windows handed it (fonts, texts) in caches that outlive them.
+    if (app) KeepLoaded();
+    return app;
   }
   const std::optional<std::string> platform = OpenablePlatform();
   if (!platform) return nullptr;
