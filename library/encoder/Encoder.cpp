@@ -70,6 +70,9 @@ struct Search {
   const PreparedForm* form = nullptr;
   bool classified = false;
   bool lastHasClass = false;
+  // An operand that matched a class word of the form by its spelling ("r8" written as an
+  // operand), not by its class: it has no field to give.
+  bool spelledClassWord = false;
 };
 
 Search FindForm(std::u16string_view text, std::u16string_view trimmed) {
@@ -85,6 +88,10 @@ Search FindForm(std::u16string_view text, std::u16string_view trimmed) {
   for (const PreparedForm& form : Table().Prepared(search.entry)) {
     if (Matches(form, ops)) {
       search.form = &form;
+      for (std::size_t k = 0; k < ops.count; ++k) {
+        const OperandClass word = form.Words[k].Class;
+        if (word != OperandClass::None && ops.cls[k] != word) search.spelledClassWord = true;
+      }
       break;
     }
   }
@@ -165,6 +172,9 @@ Encoding Encode(std::u16string_view text) {
   e.InstructionKnown = true;
   if (search.classified) e.OperandSyntaxValid = search.lastHasClass;
   if (search.form == nullptr) return e;
+  // Only the last operand's class speaks through the flag; a class word spelled as an earlier
+  // operand would otherwise pass with its field missing from the bytes.
+  if (search.spelledClassWord) e.OperandSyntaxValid = false;
   e.Matched = true;
   e.Bytes = FillPattern(*search.form, trimmed, e.MemorySyntaxValid);
   e.OperandsValid = !e.Bytes.Empty();

@@ -124,6 +124,10 @@ TEST_F(EncoderTest, ReportsFailuresThroughTheFlags) {
       // An operand spelled as a class word matches that form as written.
       {"inc r8", "FE C0", true, true, true, false},
       {"int i8", "CD 00", true, true, true, false},
+      // Mended: a class word spelled as an earlier operand fails the same way, although the last
+      // operand has a class.
+      {"mov sr,w[0102]", "8E 30 10 08", true, true, true, false},
+      {"mov r8,al", "88 C0", true, true, true, false},
       {"", "", false, false, true, true},
       {" nop", "", false, false, true, true},
       {"j", "", true, false, true, true},
