@@ -11,7 +11,8 @@ namespace {
 // by their letters packed into one number.
 constexpr std::uint32_t Key(std::u16string_view name) {
   if (name.empty() || name.size() > 3) return 0;
-  std::uint32_t key = 0;
+  // The length goes into the key too, so that a NUL character is no end of the name.
+  std::uint32_t key = static_cast<std::uint32_t>(name.size()) << 24;
   for (std::size_t i = 0; i < name.size(); ++i) {
     if (name[i] > 0x7F) return 0;
     key |= static_cast<std::uint32_t>(name[i]) << (8 * i);
@@ -298,7 +299,7 @@ BitString MemoryField(std::u16string_view text, bool& valid) {
   else if (displacement.size() == 4)
     mod = BitString("10");
   else
-    State().MemorySyntaxValid = false;
+    valid = false;
 
   BitString rm = Code(BaseCode(base), 3);
   if (!rm.Empty()) {

@@ -136,6 +136,7 @@ TEST_F(EncoderTest, ReportsFailuresThroughTheFlags) {
       {"mov al,b[", "8A 00", true, true, false, true},
       {"mov al,b[]", "8A 00", true, true, false, true},
       {"mov al,b[+]", "8A 00", true, true, false, true},
+      {"mov al,b[si+xyz]", "8A 80", true, true, false, true},
       {"nop  x", "90", true, true, true, false},
   };
   for (const auto& c : cases) {

@@ -41,6 +41,13 @@ TEST(OperandFields, RegisterSegmentAndConditionCodes) {
   EXPECT_EQ(ConditionCode(u"nae").View(), "0010");
   EXPECT_TRUE(RegisterCode16(u"AX").Empty());
   EXPECT_TRUE(ConditionCode(u"c").Empty());
+  // A NUL character is a character like any other, not the end of a name.
+  EXPECT_TRUE(RegisterCode16(std::u16string_view(u"bp\0", 3)).Empty());
+  EXPECT_TRUE(ConditionCode(std::u16string_view(u"\0e", 2)).Empty());
+  EXPECT_EQ(ClassOf(std::u16string_view(u"al\0", 3)), OperandClass::None);
+  bool valid = true;
+  MemoryField(std::u16string_view(u"b[bp\0]", 6), valid);
+  EXPECT_FALSE(valid);
 }
 
 struct MemoryCase {

@@ -75,6 +75,7 @@ TEST_F(Compiles, SourcesGiveTheirCodeLineAndBytes) {
       {"tab is no separator", L({"mov\tax,bx"}), 1, 1, nullptr},
       {"bad operand combination", L({"mov ax,bx,cx"}), 2, 1, nullptr},
       {"bad memory syntax", L({"mov al,b[xx]", "nop"}), 4, 1, nullptr},
+      {"three-digit displacement", L({"mov al,b[si+xyz]", "nop"}), 4, 1, nullptr},
       {"class word as operand", L({"inc r8", "nop"}), 5, 1, nullptr},
       {"class word as first operand", L({"mov sr,w[0102]", "nop"}), 5, 1, nullptr},
       {"org $100 is three digits", L({"org $100"}), 2, 1, nullptr},
