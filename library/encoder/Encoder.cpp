@@ -73,6 +73,7 @@ struct Search {
   // An operand that matched a class word of the form by its spelling ("r8" written as an
   // operand), not by its class: it has no field to give.
   bool spelledClassWord = false;
+  bool trailingPiece = false;  // a further blank-separated piece after the operands
 };
 
 Search FindForm(std::u16string_view text, std::u16string_view trimmed) {
@@ -82,6 +83,9 @@ Search FindForm(std::u16string_view text, std::u16string_view trimmed) {
   if (search.entry < 0) return search;
   const SignatureOperands ops = ReadSignatureOperands(trimmed);
   search.classified = ops.classified;
+  if (const std::size_t blank = trimmed.find(u' '); blank != std::u16string_view::npos) {
+    search.trailingPiece = trimmed.find(u' ', blank + 1) != std::u16string_view::npos;
+  }
   search.lastHasClass = ops.lastClass != OperandClass::None;
   // Forms have at most three words, so a statement with more operands matches none.
   if (ops.count > SignatureOperands::kMatched) return search;
@@ -173,8 +177,9 @@ Encoding Encode(std::u16string_view text) {
   if (search.classified) e.OperandSyntaxValid = search.lastHasClass;
   if (search.form == nullptr) return e;
   // Only the last operand's class speaks through the flag; a class word spelled as an earlier
-  // operand would otherwise pass with its field missing from the bytes.
-  if (search.spelledClassWord) e.OperandSyntaxValid = false;
+  // operand would otherwise pass with its field missing from the bytes. Likewise a blank after the
+  // operands: the form was found without what follows it, but the fields are read with it.
+  if (search.spelledClassWord || search.trailingPiece) e.OperandSyntaxValid = false;
   e.Matched = true;
   e.Bytes = FillPattern(*search.form, trimmed, e.MemorySyntaxValid);
   e.OperandsValid = !e.Bytes.Empty();

@@ -315,6 +315,11 @@ BitString MemoryField(std::u16string_view text, bool& valid) {
     valid = false;
   }
 
+  // A displacement or address is hexadecimal digits; anything else would silently read as 0.
+  for (char16_t c : displacement) {
+    if (HexDigit(c) < 0) valid = false;
+  }
+
   BitString field = mod;
   field.Append(rm);
   field.Append(DigitsToBits(displacement));

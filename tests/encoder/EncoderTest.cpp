@@ -138,6 +138,12 @@ TEST_F(EncoderTest, ReportsFailuresThroughTheFlags) {
       {"mov al,b[+]", "8A 00", true, true, false, true},
       {"mov al,b[si+xyz]", "8A 80", true, true, false, true},
       {"nop  x", "90", true, true, true, false},
+      // Mended: what follows a further blank is read into the fields but was never matched.
+      {"btr b[bx+0102],dc x", "0F BA B7 02 01 00 DC", true, true, true, false},
+      {"mov al,01 x", "B0 00 01", true, true, true, false},
+      // Mended: a displacement or address that is no hexadecimal number.
+      {"mov al,b[bx+zz]", "8A 47 00", true, true, false, true},
+      {"mov al,b[zzzz]", "8A 06 00 00", true, true, false, true},
   };
   for (const auto& c : cases) {
     const EncodedBytes bytes = EncodeStatement(U(c.text));

@@ -64,10 +64,11 @@ TEST(MemoryField, GivesModRmAndDisplacement) {
       {"b[bp]", "0111000000000", true},
       {"b[bp+di]", "00011", true},
       {"w[1234]", "001100011010000010010", true},
-      {"b[si+bx]", "0110000001011", true},  // bx is a displacement: the digit b
-      {"b[bx+05+06]", "00111", true},       // three parts: no displacement
-      {"b[12]", "00", false},               // two-digit direct address
-      {"b[bx+123]", "111", false},          // three-digit displacement
+      {"b[si+bx]", "0110000001011",
+       false},                         // bx is no base here: a displacement of "bx", not digits
+      {"b[bx+05+06]", "00111", true},  // three parts: no displacement
+      {"b[12]", "00", false},          // two-digit direct address
+      {"b[bx+123]", "111", false},     // three-digit displacement
       {"b[xx]", "00", false},
       {"b[]", "00", false},
       {"b[", "00", false},
