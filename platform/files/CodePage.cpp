@@ -84,8 +84,18 @@ std::u16string Decode1251Lines(std::string_view bytes) {
     for (int b = 0; b < 256; ++b) t[b] = CharFrom1251(static_cast<std::uint8_t>(b));
     return t;
   }();
-  // At most two characters a byte (a lone CR or LF becomes CR LF), and one final line end.
-  std::u16string out(bytes.size() * 2 + 2, u'\0');
+  // Every line end becomes CR LF, and the last line gets one when it has none: the exact length
+  // first, so that the text is written once without growing.
+  std::size_t length = bytes.size();
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n')
+      ++i;
+    else if (bytes[i] == '\r' || bytes[i] == '\n')
+      ++length;
+  }
+  const bool openEnd = !bytes.empty() && bytes.back() != '\r' && bytes.back() != '\n';
+  if (openEnd) length += 2;
+  std::u16string out(length, u'\0');
   std::size_t n = 0;
   for (std::size_t i = 0; i < bytes.size(); ++i) {
     const auto b = static_cast<std::uint8_t>(bytes[i]);
@@ -97,11 +107,10 @@ std::u16string Decode1251Lines(std::string_view bytes) {
       out[n++] = table[b];
     }
   }
-  if (!bytes.empty() && bytes.back() != '\r' && bytes.back() != '\n') {
+  if (openEnd) {
     out[n++] = u'\r';
     out[n++] = u'\n';
   }
-  out.resize(n);
   return out;
 }
 
