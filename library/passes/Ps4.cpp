@@ -17,7 +17,8 @@ bool IsLoopFamily(const std::u16string& m) {
 // Encodes the statement's text as pass 3 left it; the sizing encoding serves when the text is the
 // one that was sized.
 Encoding EncodeFinalText(Statement& st) {
-  if (!st.SizedTextIsFinal) st.Encoded = EncodeOnce(StatementText(st));
+  // Texts with their values written in rarely repeat: they are not kept for a second use.
+  if (!st.SizedTextIsFinal) st.Encoded = Encode(StatementText(st));
   const Encoding& e = st.Encoded;
   // These have only the 8-bit displacement form: whatever made the text fail, it is reported as a
   // value out of range.
