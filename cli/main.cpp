@@ -121,15 +121,13 @@ std::optional<Options> ParseCompileArgs(const std::vector<std::string_view>& arg
 class TerminalWindows : public brisel::NoWindows {
  public:
   void ShowInfo(std::int16_t& bytes, std::int16_t& line, std::u16string& file,
-                std::int32_t& code) override {
+                std::int32_t&) override {
     bytes_ = bytes;
     line_ = line;
     file_ = file;
-    code_ = code;
   }
   std::int16_t bytes_ = 0, line_ = 0;
   std::u16string file_;
-  std::int32_t code_ = 0;
 };
 
 void WriteText(const std::string& path, const std::string& text) {

@@ -12,14 +12,16 @@ void StatementList::Clear() {
   labels_.clear();
 }
 
-void StatementList::Append(Statement&& statement) {
+bool StatementList::Append(Statement&& statement) {
   if (items_.size() >= static_cast<std::size_t>(INT16_MAX)) {
     throw Fault(FaultKind::Limit, "more than 32767 statements");
   }
-  if (!statement.Label.empty()) {
-    labels_.try_emplace(statement.Label, static_cast<int>(items_.size()));
+  if (!statement.Label.empty() &&
+      !labels_.try_emplace(statement.Label, static_cast<int>(items_.size())).second) {
+    return false;
   }
   items_.push_back(std::move(statement));
+  return true;
 }
 
 int StatementList::FindLabel(const std::u16string& label) const {

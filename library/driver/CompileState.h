@@ -44,8 +44,9 @@ class StatementList {
   const std::vector<Statement>& Items() const { return items_; }
 
   void Clear();
-  // Appends; faults when the list already holds 32767 statements.
-  void Append(Statement&& statement);
+  // Appends, unless an earlier statement carries the same label (then false); faults when the list
+  // already holds 32767 statements.
+  bool Append(Statement&& statement);
   bool HasLabel(const std::u16string& label) const { return labels_.contains(label); }
   // Index of the first statement whose Label equals `label`, or -1.
   int FindLabel(const std::u16string& label) const;

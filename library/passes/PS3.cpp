@@ -37,7 +37,7 @@ bool IsRelativeTransfer(const Statement& st) {
 // jcxz) pass 4 reports the value as out of range.
 bool NeedsLongForm(std::u16string_view operand, const Statement& st, Int16 value) {
   if (!st.ShortForm || (value >= -128 && value <= 127)) return false;
-  return HasShortReference(operand) && CanEncode(SizingText(st, false));
+  return HasShortReference(operand) && EncodeOnce(SizingText(st, false)).Matched;
 }
 
 bool HasShortReference(std::u16string_view operand) {

@@ -78,12 +78,9 @@ class StatementBuilder {
 
   // Appends unless the label is already defined.
   bool Append(Statement&& st) {
-    if (!st.Label.empty() && s_.Statements.HasLabel(st.Label)) {
-      s_.SymbolDuplicated = true;
-      return false;
-    }
-    s_.Statements.Append(std::move(st));
-    return true;
+    if (s_.Statements.Append(std::move(st))) return true;
+    s_.SymbolDuplicated = true;
+    return false;
   }
 
   bool AddByte(std::u16string operand, std::u16string label, bool local, Int16 line,
@@ -153,33 +150,6 @@ void ReadIncludeFile(CompileState& s, StatementBuilder& builder, const std::u16s
 }
 
 }  // namespace
-
-std::size_t FindOutsideQuotes(std::u16string_view text, char16_t target) {
-  bool inQuotes = false;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == kQuote)
-      inQuotes = !inQuotes;
-    else if (!inQuotes && text[i] == target)
-      return i + 1;
-  }
-  return 0;
-}
-
-std::vector<std::u16string> SplitOutsideQuotes(std::u16string_view text, char16_t separator) {
-  std::vector<std::u16string> pieces(1);
-  bool inQuotes = false;
-  for (char16_t c : text) {
-    if (c == kQuote) {
-      inQuotes = !inQuotes;
-      pieces.back().push_back(c);
-    } else if (c == separator && !inQuotes) {
-      pieces.emplace_back();
-    } else {
-      pieces.back().push_back(c);
-    }
-  }
-  return pieces;
-}
 
 std::u16string HexOfNumber(std::int32_t value) {
   constexpr char16_t kDigits[] = u"0123456789ABCDEF";

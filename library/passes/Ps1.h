@@ -14,10 +14,6 @@ struct LineTokens {
   bool UnencodableCharacter = false;
 };
 
-// 1-based position of the first `target` outside double quotes, or 0.
-std::size_t FindOutsideQuotes(std::u16string_view text, char16_t target);
-std::vector<std::u16string> SplitOutsideQuotes(std::u16string_view text, char16_t separator);
-
 LineTokens TokeniseLine(std::u16string_view line);
 
 // Rewrites numbers as hexadecimal digit text; `unencodable` is set for a character literal that

@@ -57,10 +57,10 @@ TEST(Int16, ArithmeticFaultsOutsideTheRange) {
 
 TEST(StatementList, HoldsAtMost32767Statements) {
   StatementList list;
-  for (int i = 0; i < 32767; ++i) list.Append(Statement{});
+  for (int i = 0; i < 32767; ++i) ASSERT_TRUE(list.Append(Statement{}));
   EXPECT_EQ(list.Count(), 32767);
   try {
-    list.Append(Statement{});
+    (void)list.Append(Statement{});
     FAIL() << "no fault";
   } catch (const Fault& f) {
     EXPECT_EQ(f.kind, FaultKind::Limit);
@@ -71,9 +71,10 @@ TEST(StatementList, FindsTheFirstStatementWithALabel) {
   StatementList list;
   Statement a;
   a.Label = u"x";
-  list.Append(Statement{});
-  list.Append(Statement(a));
-  list.Append(Statement(a));
+  EXPECT_TRUE(list.Append(Statement{}));
+  EXPECT_TRUE(list.Append(Statement(a)));
+  EXPECT_FALSE(list.Append(Statement(a)));  // a label is defined once
+  EXPECT_EQ(list.Count(), 2);
   EXPECT_EQ(list.FindLabel(u"x"), 1);
   EXPECT_EQ(list.FindLabel(u"X"), -1);
   EXPECT_TRUE(list.HasLabel(u"x"));
