@@ -3,7 +3,6 @@
 add_library(brisel_server_objects OBJECT
   ${CMAKE_CURRENT_LIST_DIR}/driver/Assembler.cpp
   ${CMAKE_CURRENT_LIST_DIR}/driver/AssemblerDispatch.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/driver/ClassFactory.cpp
   ${CMAKE_CURRENT_LIST_DIR}/driver/ServerExports.cpp
   ${CMAKE_CURRENT_LIST_DIR}/driver/TypeLibrary.cpp
 )

@@ -1,5 +1,7 @@
 // The four entry points of the in-process server, the only symbols the library exports.
-#include "library/driver/ClassFactory.h"
+#include "library/driver/Assembler.h"
+#include "library/driver/AssemblerInterface.h"
+#include "platform/com/ClassFactory.h"
 #include "platform/com/ModuleCount.h"
 #include "platform/com/Server.h"
 
@@ -16,7 +18,7 @@ std::u16string ServerFile() {
 }  // namespace
 
 SERVER_ENTRY HRESULT DllGetClassObject(REFCLSID rclsid, REFIID riid, void** ppv) {
-  return brisel::GetClassObject(rclsid, riid, ppv);
+  return com::GetClassObject(rclsid, CLSID_Ассемблер, &brisel::CreateAssembler, riid, ppv);
 }
 
 SERVER_ENTRY HRESULT DllCanUnloadNow() {

@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "platform/com/ClassFactory.h"
 #include "platform/com/ModuleCount.h"
 #include "platform/com/Object.h"
 #include "platform/com/Server.h"
@@ -35,30 +36,13 @@ class Fake final : public com::Object<Fake, IFake> {
   ~Fake() = default;
 };
 
-class Factory final : public com::Object<Factory, IClassFactory> {
- public:
-  HRESULT QueryInterface(REFIID riid, void** ppv) override {
-    return com::QueryFromTable(this, {{IID_IUnknown, this}, {IID_IClassFactory, this}}, riid, ppv);
-  }
-  HRESULT CreateInstance(IUnknown* outer, REFIID riid, void** ppv) override {
-    if (!ppv) return E_POINTER;
-    *ppv = nullptr;
-    if (outer) return CLASS_E_NOAGGREGATION;
-    auto* fake = new (std::nothrow) Fake();
-    if (!fake) return E_OUTOFMEMORY;
-    const HRESULT hr = fake->QueryInterface(riid, ppv);
-    fake->Release();
-    return hr;
-  }
-  HRESULT LockServer(BOOL lock) override {
-    if (lock) com::LockModule();
-    return lock || com::UnlockModule() ? S_OK : E_UNEXPECTED;
-  }
-
- private:
-  friend Object;
-  ~Factory() = default;
-};
+HRESULT CreateFake(REFIID riid, void** ppv) noexcept {
+  auto* fake = new (std::nothrow) Fake();
+  if (!fake) return E_OUTOFMEMORY;
+  const HRESULT hr = fake->QueryInterface(riid, ppv);
+  fake->Release();
+  return hr;
+}
 
 std::u16string OwnFile() {
   return com::ModuleFile(kFakeLibrary);
@@ -67,14 +51,7 @@ std::u16string OwnFile() {
 }  // namespace
 
 SERVER_ENTRY HRESULT DllGetClassObject(REFCLSID rclsid, REFIID riid, void** ppv) {
-  if (!ppv) return E_POINTER;
-  *ppv = nullptr;
-  if (rclsid != CLSID_Fake) return CLASS_E_CLASSNOTAVAILABLE;
-  auto* factory = new (std::nothrow) Factory();
-  if (!factory) return E_OUTOFMEMORY;
-  const HRESULT hr = factory->QueryInterface(riid, ppv);
-  factory->Release();
-  return hr;
+  return com::GetClassObject(rclsid, CLSID_Fake, &CreateFake, riid, ppv);
 }
 
 SERVER_ENTRY HRESULT DllCanUnloadNow() {

@@ -6,6 +6,7 @@
 
 #include "Recording.h"
 #include "platform/com/Api.h"
+#include "platform/com/ClassFactory.h"
 #include "platform/com/Guarded.h"
 #include "platform/com/ModuleCount.h"
 #include "platform/com/Object.h"
@@ -72,42 +73,18 @@ class Recorder final : public com::Object<Recorder, _Ассемблер>, public
   std::vector<std::pair<std::u16string, std::u16string>> calls_;
 };
 
-class Factory final : public com::Object<Factory, IClassFactory> {
- public:
-  HRESULT QueryInterface(REFIID riid, void** ppv) override {
-    return com::QueryFromTable(this, {{IID_IUnknown, this}, {IID_IClassFactory, this}}, riid, ppv);
-  }
-  HRESULT CreateInstance(IUnknown* outer, REFIID riid, void** ppv) override {
-    if (!ppv) return E_POINTER;
-    *ppv = nullptr;
-    if (outer) return CLASS_E_NOAGGREGATION;
-    auto* recorder = new (std::nothrow) Recorder();
-    if (!recorder) return E_OUTOFMEMORY;
-    const HRESULT hr = recorder->QueryInterface(riid, ppv);
-    recorder->Release();
-    return hr;
-  }
-  HRESULT LockServer(BOOL lock) override {
-    if (lock) com::LockModule();
-    return lock || com::UnlockModule() ? S_OK : E_UNEXPECTED;
-  }
-
- private:
-  friend Object;
-  ~Factory() = default;
-};
+HRESULT CreateRecorder(REFIID riid, void** ppv) noexcept {
+  auto* recorder = new (std::nothrow) Recorder();
+  if (!recorder) return E_OUTOFMEMORY;
+  const HRESULT hr = recorder->QueryInterface(riid, ppv);
+  recorder->Release();
+  return hr;
+}
 
 }  // namespace
 
 SERVER_ENTRY HRESULT DllGetClassObject(REFCLSID rclsid, REFIID riid, void** ppv) {
-  if (!ppv) return E_POINTER;
-  *ppv = nullptr;
-  if (rclsid != CLSID_Ассемблер) return CLASS_E_CLASSNOTAVAILABLE;
-  auto* factory = new (std::nothrow) Factory();
-  if (!factory) return E_OUTOFMEMORY;
-  const HRESULT hr = factory->QueryInterface(riid, ppv);
-  factory->Release();
-  return hr;
+  return com::GetClassObject(rclsid, CLSID_Ассемблер, &CreateRecorder, riid, ppv);
 }
 
 SERVER_ENTRY HRESULT DllCanUnloadNow() {
