@@ -39,8 +39,8 @@ class ListingWriter {
       if (!offset) offset = static_cast<std::uint16_t>(st.Offset);
       if (st.Mnemonic == u"rb") {
         reserved = "<res " + Hex(static_cast<std::uint16_t>(st.Size), 4) + ">";
-      } else if (st.Mnemonic != u"org" && !st.Mnemonic.empty()) {
-        for (std::uint8_t b : st.Encoded.Bytes.Span()) bytes += Hex(b, 2);
+      } else if (st.Mnemonic != u"org" && !st.Mnemonic.empty() && st.Encoded) {
+        for (std::uint8_t b : st.Encoded->Bytes.Span()) bytes += Hex(b, 2);
       }
       ++next_;
     }

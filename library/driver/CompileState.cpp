@@ -10,9 +10,11 @@ CompileState& State() {
 void StatementList::Clear() {
   items_.clear();
   labels_.clear();
+  texts_.Clear();
+  operands_.Clear();
 }
 
-bool StatementList::Append(Statement&& statement) {
+bool StatementList::Append(const Statement& statement) {
   if (items_.size() >= static_cast<std::size_t>(INT16_MAX)) {
     throw Fault(FaultKind::Limit, "more than 32767 statements");
   }
@@ -20,11 +22,11 @@ bool StatementList::Append(Statement&& statement) {
       !labels_.try_emplace(statement.Label, static_cast<int>(items_.size())).second) {
     return false;
   }
-  items_.push_back(std::move(statement));
+  items_.push_back(statement);
   return true;
 }
 
-int StatementList::FindLabel(const std::u16string& label) const {
+int StatementList::FindLabel(std::u16string_view label) const {
   const auto it = labels_.find(label);
   return it == labels_.end() ? -1 : it->second;
 }

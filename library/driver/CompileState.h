@@ -1,34 +1,40 @@
 #pragma once
 // The module-wide compile state: everything a compile knows, shared by every assembler object.
 #include <cstdint>
+#include <span>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
 #include "library/driver/Fault.h"
+#include "library/driver/TextStore.h"
 #include "library/encoder/Encoder.h"
 
 namespace brisel {
 
+// The texts of a statement are views: of the statement list's own store, of a literal, or of
+// text that outlives the list.
 struct Statement {
-  std::u16string Label;  // a dot-local label is stored joined to its global label
+  std::u16string_view Label;  // a dot-local label is stored joined to its global label
   bool LabelIsLocal = false;
-  std::u16string Mnemonic;
-  std::vector<std::u16string> Operands;
+  std::u16string_view Mnemonic;
+  std::span<std::u16string_view> Operands;
   Int16 OperandCount = 0;
   Int16 Offset = 0;
   Int16 Size = 0;
-  std::u16string File;  // empty for the main text
+  std::u16string_view File;  // empty for the main text
   Int16 Line = 0;
   bool ShortForm = false;
   // Set once a symbol value written into the statement needed four digits where it was sized with
   // two; the statement is then sized with four-digit placeholders only.
   bool Long = false;
-  // The last encoding made of the statement: by pass 2 of its sizing text, by pass 4 of the text it
-  // wrote. When no operand holds a reference, pass 3 leaves the text as pass 2 sized it and pass 4
-  // takes these bytes instead of encoding it again.
-  Encoding Encoded;
+  // The last encoding made of the statement (null before pass 2 sizes it): by pass 2 of its sizing
+  // text, by pass 4 of the text it wrote. When no operand holds a reference, pass 3 leaves the text
+  // as pass 2 sized it and pass 4 takes these bytes instead of encoding it again. Kept by the
+  // compile state.
+  const Encoding* Encoded = nullptr;
   bool SizedTextIsFinal = false;
 };
 
@@ -45,15 +51,21 @@ class StatementList {
 
   void Clear();
   // Appends, unless an earlier statement carries the same label (then false); faults when the list
-  // already holds 32767 statements.
-  bool Append(Statement&& statement);
-  bool HasLabel(const std::u16string& label) const { return labels_.contains(label); }
+  // already holds 32767 statements. The statement's texts must outlive the list's next Clear.
+  bool Append(const Statement& statement);
+  bool HasLabel(std::u16string_view label) const { return labels_.contains(label); }
   // Index of the first statement whose Label equals `label`, or -1.
-  int FindLabel(const std::u16string& label) const;
+  int FindLabel(std::u16string_view label) const;
+
+  // Room that lives until the next Clear, for the statements' texts and operand lists.
+  std::u16string_view Keep(std::u16string_view text) { return texts_.Keep(text); }
+  std::span<std::u16string_view> NewOperands(std::size_t count) { return operands_.Take(count); }
 
  private:
   std::vector<Statement> items_;
-  std::unordered_map<std::u16string, int> labels_;
+  std::unordered_map<std::u16string_view, int> labels_;
+  TextStore texts_;
+  BlockStore<std::u16string_view> operands_;
 };
 
 struct CompileState {
@@ -72,7 +84,10 @@ struct CompileState {
   std::vector<std::u16string> IncludesRead;
   // Encodings already made during this compile, by statement text: programs repeat their texts,
   // the sizing texts with placeholders all the more, and an encoding depends on its text alone.
-  std::unordered_map<std::u16string, Encoding> Encodings;
+  std::unordered_map<std::u16string_view, Encoding> Encodings;
+  TextStore EncodedTexts;  // the keys of Encodings
+  // The encodings of the texts that pass 4 wrote with their values.
+  BlockStore<Encoding> WrittenEncodings;
 
   bool InstructionKnown = false;
   bool OperandsValid = false;

@@ -24,7 +24,7 @@ class EncodedBytes {
 
  private:
   std::array<std::uint8_t, kCapacity> data_{};
-  std::size_t size_ = 0;
+  std::uint8_t size_ = 0;
 };
 
 // What encoding one statement text gives: its bytes, whether a form matched (what CanEncode

@@ -14,5 +14,8 @@ std::int16_t HexToValue(std::u16string_view text);  // "FFFF" -> -1, "FF" -> 255
 // The operand with every symbol reference replaced by `value`: four digits directly after "[",
 // else two digits when `shortForm` is set and the value lies in -128..127, else four.
 std::u16string RenderOperand(std::u16string_view operand, std::int16_t value, bool shortForm);
+// The same, appended to `out`.
+void AppendRenderedOperand(std::u16string& out, std::u16string_view operand, std::int16_t value,
+                           bool shortForm);
 
 }  // namespace brisel

@@ -10,19 +10,26 @@
 
 namespace brisel {
 
-std::u16string ReferencedSymbol(std::u16string_view operand) {
+std::u16string_view ReferencedSymbol(std::u16string_view operand, std::u16string& joined) {
+  if (operand.find(u'@') == std::u16string_view::npos) return {};
   std::u16string_view last;
   ForEachAddressPart(operand, [&](std::u16string_view piece) {
     if (IsSymbolReference(piece)) last = piece;
   });
   if (last.empty()) return {};
   const std::u16string_view name = last.substr(1);
-  if (name.starts_with(u'.')) return State().LastGlobalLabel + std::u16string(name);
-  return std::u16string(name);
+  if (!name.starts_with(u'.')) return name;
+  joined.assign(State().LastGlobalLabel).append(name);
+  return joined;
+}
+
+std::u16string ReferencedSymbol(std::u16string_view operand) {
+  std::u16string joined;
+  return std::u16string(ReferencedSymbol(operand, joined));
 }
 
 bool IsRelativeTransfer(const Statement& st) {
-  const std::u16string& m = st.Mnemonic;
+  const std::u16string_view m = st.Mnemonic;
   if (m == u"j" || m == u"loop" || m == u"loopz" || m == u"loope" || m == u"loopnz" ||
       m == u"loopne" || m == u"jcxz") {
     return true;
@@ -55,6 +62,7 @@ std::size_t ResolveSymbols(std::vector<ReplacedOperand>* replaced) {
   s.SymbolsResolved = true;
   s.LastGlobalLabel.clear();
   std::size_t marked = 0;
+  std::u16string joined, rendered;
   const Int16 count = s.Statements.Count();
   for (Int16 i = 0; i < count; ++i) {
     Statement& st = s.Statements[i];
@@ -63,8 +71,8 @@ std::size_t ResolveSymbols(std::vector<ReplacedOperand>* replaced) {
     if (st.Mnemonic == u"include") continue;
     if (!st.Label.empty() && !st.LabelIsLocal) s.LastGlobalLabel = st.Label;
     for (std::size_t k = 0; k < st.Operands.size(); ++k) {
-      std::u16string& op = st.Operands[k];
-      const std::u16string name = ReferencedSymbol(op);
+      std::u16string_view& op = st.Operands[k];
+      const std::u16string_view name = ReferencedSymbol(op, joined);
       if (name.empty()) continue;
       s.SymbolsResolved = false;
       const int target = s.Statements.FindLabel(name);
@@ -75,9 +83,10 @@ std::size_t ResolveSymbols(std::vector<ReplacedOperand>* replaced) {
         st.Long = true;
         ++marked;
       }
-      std::u16string rendered = RenderOperand(op, value, st.ShortForm);
-      if (replaced) replaced->push_back({i, k, std::move(op)});
-      op = std::move(rendered);
+      rendered.clear();
+      AppendRenderedOperand(rendered, op, value, st.ShortForm);
+      if (replaced) replaced->push_back({i, k, op});
+      op = s.Statements.Keep(rendered);
       s.SymbolsResolved = true;
     }
   }

@@ -18,7 +18,7 @@ void AssignOffsets();
 struct ReplacedOperand {
   std::int16_t statement;
   std::size_t operand;
-  std::u16string text;
+  std::u16string_view text;
 };
 
 // Pass 3: symbol references to numbers. Returns how many statements it newly marked long: those

@@ -1,6 +1,7 @@
 #include "library/passes/Ps1.h"
 
 #include <algorithm>
+#include <array>
 
 #include "library/driver/CompileState.h"
 #include "library/driver/SourceHelpers.h"
@@ -25,82 +26,97 @@ bool StopAfterStatement(const CompileState& s) {
   return s.SymbolDuplicated || !s.QuotesClosed || !s.ValueInRange;
 }
 
+// The two-digit texts of the byte values, for the statements of db strings.
+constexpr auto kByteTexts = [] {
+  constexpr char16_t digits[] = u"0123456789ABCDEF";
+  std::array<char16_t, 512> texts{};
+  for (std::size_t b = 0; b < 256; ++b) {
+    texts[2 * b] = digits[b >> 4];
+    texts[2 * b + 1] = digits[b & 15];
+  }
+  return texts;
+}();
+
+std::u16string_view ByteText(std::uint8_t byte) {
+  return {kByteTexts.data() + 2 * byte, 2};
+}
+
 class StatementBuilder {
  public:
-  explicit StatementBuilder(CompileState& state) : s_(state) {}
+  explicit StatementBuilder(CompileState& state) : s_(state), list_(state.Statements) {}
 
-  void Add(LineTokens&& tokens, Int16 line, const std::u16string& file) {
+  void Add(const LineTokens& tokens, Int16 line, std::u16string_view file) {
     if (tokens.UnencodableCharacter) {
       s_.ValueInRange = false;
       return;
     }
-    std::u16string label;
-    bool local = false;
+    Statement st;
+    st.Line = line;
+    st.File = file;
+    st.ShortForm = true;
     if (tokens.Label.starts_with(u'.')) {
-      label = s_.LastGlobalLabel + tokens.Label;
-      local = true;
-    } else {
-      label = tokens.Label;
-      if (!label.empty()) s_.LastGlobalLabel = label;
+      joined_.assign(s_.LastGlobalLabel).append(tokens.Label);
+      st.Label = list_.Keep(joined_);
+      st.LabelIsLocal = true;
+    } else if (!tokens.Label.empty()) {
+      st.Label = list_.Keep(tokens.Label);
+      s_.LastGlobalLabel = tokens.Label;
     }
 
     if (tokens.Mnemonic == u"db") {
-      AddData(tokens, label, local, line, file);
+      AddData(tokens, st);
     } else if (IsConditional(tokens.Mnemonic)) {
       const bool set = tokens.Mnemonic.starts_with(u"set");
-      Statement st = Make(std::move(label), local, line, file);
       st.Mnemonic = set ? u"set" : u"j";
       // Written with more than one operand the statement keeps none, so the encoder rejects it.
       if (tokens.Operands.size() == 1) {
-        st.Operands = {std::u16string(tokens.Mnemonic.substr(set ? 3 : 1)), tokens.Operands[0]};
+        st.Operands = list_.NewOperands(2);
+        st.Operands[0] = list_.Keep(std::u16string_view(tokens.Mnemonic).substr(set ? 3 : 1));
+        st.Operands[1] = list_.Keep(tokens.Operands[0]);
       }
       st.OperandCount = static_cast<Int16>(st.Operands.size());
-      Append(std::move(st));
+      Append(st);
     } else {
-      Statement st = Make(std::move(label), local, line, file);
-      st.Mnemonic = std::move(tokens.Mnemonic);
-      st.Operands = std::move(tokens.Operands);
-      st.OperandCount = ToInt16(static_cast<long long>(st.Operands.size()));
-      Append(std::move(st));
+      st.Mnemonic = list_.Keep(tokens.Mnemonic);
+      st.OperandCount = ToInt16(static_cast<long long>(tokens.Operands.size()));
+      st.Operands = list_.NewOperands(tokens.Operands.size());
+      for (std::size_t k = 0; k < tokens.Operands.size(); ++k)
+        st.Operands[k] = list_.Keep(tokens.Operands[k]);
+      Append(st);
     }
   }
 
  private:
-  Statement Make(std::u16string label, bool local, Int16 line, const std::u16string& file) {
-    Statement st;
-    st.Label = std::move(label);
-    st.LabelIsLocal = local;
-    st.Line = line;
-    st.File = file;
-    st.ShortForm = true;
-    return st;
-  }
-
   // Appends unless the label is already defined.
-  bool Append(Statement&& st) {
-    if (s_.Statements.Append(std::move(st))) return true;
+  bool Append(const Statement& st) {
+    if (list_.Append(st)) return true;
     s_.SymbolDuplicated = true;
     return false;
   }
 
-  bool AddByte(std::u16string operand, std::u16string label, bool local, Int16 line,
-               const std::u16string& file) {
-    Statement st = Make(std::move(label), local, line, file);
+  // One db statement of the byte `operand`; only the first of a line carries the line's label.
+  bool AddByte(std::u16string_view operand, Statement& st) {
     st.Mnemonic = u"db";
-    st.Operands = {std::move(operand)};
+    st.Operands = list_.NewOperands(1);
+    st.Operands[0] = operand;
     st.OperandCount = 1;
-    return Append(std::move(st));
+    const bool added = Append(st);
+    DropLabel(st);
+    return added;
+  }
+
+  static void DropLabel(Statement& st) {
+    st.Label = {};
+    st.LabelIsLocal = false;
   }
 
   // Each operand of "db" becomes one statement, each character of a string one statement too; the
-  // line's label goes to the first of them.
-  void AddData(const LineTokens& tokens, std::u16string& label, bool local, Int16 line,
-               const std::u16string& file) {
-    for (std::size_t k = 0; k < tokens.Operands.size(); ++k) {
-      const std::u16string& op = tokens.Operands[k];
-      std::u16string carried = k == 0 ? label : std::u16string();
+  // line's label goes to the first statement of the first operand, and is lost when that operand
+  // is an empty string.
+  void AddData(const LineTokens& tokens, Statement& st) {
+    for (const std::u16string& op : tokens.Operands) {
       if (!op.starts_with(kQuote)) {
-        if (!AddByte(op, std::move(carried), local && k == 0, line, file)) return;
+        if (!AddByte(list_.Keep(op), st)) return;
         continue;
       }
       if (op.size() < 2 || op.back() != kQuote) {
@@ -113,16 +129,15 @@ class StatementBuilder {
           s_.ValueInRange = false;
           return;
         }
-        const bool first = c == 1;
-        if (!AddByte(ByteToHex(*code), first ? std::move(carried) : std::u16string(),
-                     first && local && k == 0, line, file)) {
-          return;
-        }
+        if (!AddByte(ByteText(*code), st)) return;
       }
+      DropLabel(st);
     }
   }
 
   CompileState& s_;
+  StatementList& list_;
+  std::u16string joined_;
 };
 
 // The name recorded for statements of an include file: the part of its path after the last "/".
@@ -131,20 +146,21 @@ std::u16string FileNameOf(const std::u16string& path) {
   return slash == std::u16string::npos ? path : path.substr(slash + 1);
 }
 
-void ReadIncludeFile(CompileState& s, StatementBuilder& builder, const std::u16string& path) {
+void ReadIncludeFile(CompileState& s, StatementBuilder& builder, LineTokens& tokens,
+                     const std::u16string& path) {
   platform::TextLineReader reader(path);
-  const std::u16string name = FileNameOf(path);
-  s.IncludePaths.try_emplace(name, path);
+  const std::u16string_view name = s.Statements.Keep(FileNameOf(path));
+  s.IncludePaths.try_emplace(std::u16string(name), path);
   s.IncludesRead.push_back(path);
   std::u16string line;
   for (long long number = 1; reader.Next(line); ++number) {
     s.CurrentLine = ToInt16(number);
-    LineTokens tokens = TokeniseLine(line);
+    TokeniseLine(line, tokens);
     if (tokens.Mnemonic == u"include") {
       s.IncludeFailed = true;
       return;
     }
-    builder.Add(std::move(tokens), s.CurrentLine, name);
+    builder.Add(tokens, s.CurrentLine, name);
     if (StopAfterStatement(s)) return;
   }
 }
@@ -163,21 +179,43 @@ std::u16string HexOfNumber(std::int32_t value) {
   return digits;
 }
 
-std::u16string NormaliseOperand(std::u16string_view operand, bool& unencodable) {
-  if (operand.empty()) return {};
-  if (operand.front() == u'$') return std::u16string(operand.substr(1));
+void NormaliseOperand(std::u16string_view operand, bool& unencodable, std::u16string& out) {
+  if (!operand.empty() && operand.front() == u'$') {
+    out.assign(operand.substr(1));
+    return;
+  }
   if (operand.size() == 3 && operand[0] == kQuote && operand[2] == kQuote) {
-    if (const auto code = platform::CharTo1251(operand[1])) return HexOfNumber(*code);
+    if (const auto code = platform::CharTo1251(operand[1])) {
+      out = HexOfNumber(*code);
+      return;
+    }
     unencodable = true;
-    return std::u16string(operand);
+  } else if (!operand.empty() && operand.front() >= u'0' && operand.front() <= u'9') {
+    if (const auto value = platform::DecimalToInt32(operand)) {
+      out = HexOfNumber(*value);
+      return;
+    }
   }
-  if (operand.front() >= u'0' && operand.front() <= u'9') {
-    if (const auto value = platform::DecimalToInt32(operand)) return HexOfNumber(*value);
-  }
-  return std::u16string(operand);
+  out.assign(operand);
+}
+
+std::u16string NormaliseOperand(std::u16string_view operand, bool& unencodable) {
+  std::u16string out;
+  NormaliseOperand(operand, unencodable, out);
+  return out;
 }
 
 LineTokens TokeniseLine(std::u16string_view line) {
+  LineTokens tokens;
+  TokeniseLine(line, tokens);
+  return tokens;
+}
+
+void TokeniseLine(std::u16string_view line, LineTokens& tokens) {
+  tokens.Label.clear();
+  tokens.Mnemonic.clear();
+  tokens.OperandText.clear();
+  tokens.UnencodableCharacter = false;
   // The line has a label when a colon outside quotes comes before any semicolon outside quotes.
   bool hasLabel = false;
   {
@@ -192,8 +230,7 @@ LineTokens TokeniseLine(std::u16string_view line) {
     }
   }
 
-  LineTokens tokens;
-  std::u16string operandText;
+  std::u16string& operandText = tokens.OperandText;
   std::u16string* field = hasLabel ? &tokens.Label : &tokens.Mnemonic;
   bool inQuotes = false;
   bool mnemonicBegun = false;
@@ -245,35 +282,32 @@ LineTokens TokeniseLine(std::u16string_view line) {
       i = end;
     }
   }
-  // The operand text cut at commas outside quotes, each piece normalised.
+  // The operand text cut at commas outside quotes, each piece normalised. The operand strings
+  // of an earlier line are written over, so that their room is used again.
   const std::u16string_view text = operandText;
+  std::size_t count = 0;
+  const auto add = [&](std::u16string_view piece) {
+    if (count == tokens.Operands.size()) tokens.Operands.emplace_back();
+    NormaliseOperand(piece, tokens.UnencodableCharacter, tokens.Operands[count++]);
+  };
   bool quoted = false;
   std::size_t start = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
     if (text[i] == kQuote) {
       quoted = !quoted;
     } else if (text[i] == u',' && !quoted) {
-      tokens.Operands.push_back(
-          NormaliseOperand(text.substr(start, i - start), tokens.UnencodableCharacter));
+      add(text.substr(start, i - start));
       start = i + 1;
     }
   }
-  tokens.Operands.push_back(NormaliseOperand(text.substr(start), tokens.UnencodableCharacter));
-  return tokens;
+  add(text.substr(start));
+  tokens.Operands.resize(count);
 }
 
 std::vector<std::u16string_view> SourceLines(std::u16string_view text) {
   std::vector<std::u16string_view> lines;
-  if (text.empty()) return lines;
-  std::size_t start = 0;
-  for (std::size_t i = 0; i + 1 < text.size(); ++i) {
-    if (text[i] == u'\r' && text[i + 1] == u'\n') {
-      lines.push_back(text.substr(start, i - start));
-      start = i + 2;
-      ++i;
-    }
-  }
-  lines.push_back(text.substr(start));
+  SourceLineReader reader(text);
+  for (std::u16string_view line; reader.Next(line);) lines.push_back(line);
   return lines;
 }
 
@@ -285,16 +319,21 @@ void BuildStatementList(std::u16string_view sourceText) {
   s.IncludePaths.clear();
   s.IncludesRead.clear();
   s.Encodings.clear();
+  s.EncodedTexts.Clear();
+  s.WrittenEncodings.Clear();
   s.LastGlobalLabel.clear();
   StatementBuilder builder(s);
 
+  LineTokens tokens;
   long long number = 0;
-  const auto lines = SourceLines(sourceText);
-  s.Statements.Items().reserve(std::min<std::size_t>(lines.size() + 16, INT16_MAX));
-  for (std::u16string_view line : lines) {
+  // Room for the most statements a list can hold: pages are only touched as statements arrive,
+  // and the list is never moved.
+  s.Statements.Items().reserve(INT16_MAX);
+  SourceLineReader lines(sourceText);
+  for (std::u16string_view line; lines.Next(line);) {
     s.CurrentLine = ToInt16(++number);
     s.CurrentFile.clear();
-    LineTokens tokens = TokeniseLine(line);
+    TokeniseLine(line, tokens);
     if (tokens.Mnemonic == u"include") {
       if (tokens.Operands.size() != 1) {
         s.OperandsValid = false;
@@ -308,11 +347,11 @@ void BuildStatementList(std::u16string_view sourceText) {
       }
       s.CurrentFile = tokens.Operands[0];
       s.IncludePaths.try_emplace(s.CurrentFile, path);
-      ReadIncludeFile(s, builder, path);
+      ReadIncludeFile(s, builder, tokens, path);
       if (s.IncludeFailed || StopAfterStatement(s)) return;
       continue;
     }
-    builder.Add(std::move(tokens), s.CurrentLine, u"");
+    builder.Add(tokens, s.CurrentLine, {});
     if (StopAfterStatement(s)) return;
   }
 }

@@ -11,32 +11,34 @@ namespace brisel {
 namespace {
 
 bool HasReference(const Statement& st) {
-  for (const std::u16string& op : st.Operands) {
-    if (op.find(u'@') != std::u16string::npos) return true;
+  for (std::u16string_view op : st.Operands) {
+    if (op.find(u'@') != std::u16string_view::npos) return true;
   }
   return false;
 }
 
 // Sizes a statement by encoding its text with symbol references as placeholders: two digits where
 // the encoder accepts them, else four. A statement marked long gets four-digit placeholders only.
-Encoding SizeStatement(Statement& st, bool hasReference) {
+const Encoding& SizeStatement(Statement& st, bool hasReference, std::u16string& text) {
   if (!st.Long) {
-    const Encoding& e = EncodeOnce(SizingText(st, true));
+    SizingText(st, true, text);
+    const Encoding& e = EncodeOnce(text);
     st.ShortForm = e.Matched;
     // Without a reference the long text is the same text.
     if (e.Matched || !hasReference) return e;
   }
   st.ShortForm = false;
-  return EncodeOnce(SizingText(st, false));
+  SizingText(st, false, text);
+  return EncodeOnce(text);
 }
 
 // A "$" number written with two digits where only four fit: 05 becomes 0005. Tells whether any
 // operand was widened.
-bool WidenOperands(Statement& st) {
+bool WidenOperands(Statement& st, StatementList& list) {
   bool widened = false;
-  for (std::u16string& op : st.Operands) {
+  for (std::u16string_view& op : st.Operands) {
     if (op.size() == 2 && IsHexNumber(op)) {
-      op.insert(0, u"00");
+      op = list.Keep(std::u16string(u"00").append(op));
       widened = true;
     }
   }
@@ -57,6 +59,7 @@ void AssignOffsets() {
   s.LocationCounter = 0;
   const Int16 count = s.Statements.Count();
   Int16 lastCode = -1;
+  std::u16string text;
   for (Int16 i = 0; i < count; ++i) {
     Statement& st = s.Statements[i];
     s.CurrentLine = st.Line;
@@ -79,12 +82,13 @@ void AssignOffsets() {
     }
     if (kind == StatementKind::Empty) continue;
     const bool hasReference = HasReference(st);
-    Encoding e = SizeStatement(st, hasReference);
+    const Encoding* e = &SizeStatement(st, hasReference, text);
     // The text is built and sized again after widening; when nothing was widened it would be the
     // same text with the same result.
-    if (!e.OperandsValid && WidenOperands(st)) e = SizeStatement(st, hasReference);
-    ApplyFlags(e);
-    const auto size = static_cast<Int16>(e.Bytes.Size());
+    if (!e->OperandsValid && WidenOperands(st, s.Statements))
+      e = &SizeStatement(st, hasReference, text);
+    ApplyFlags(*e);
+    const auto size = static_cast<Int16>(e->Bytes.Size());
     st.SizedTextIsFinal = !hasReference;
     st.Encoded = e;
     s.LocationCounter = Add16(s.LocationCounter, size);

@@ -9,17 +9,22 @@
 namespace brisel {
 namespace {
 
-bool IsLoopFamily(const std::u16string& m) {
+bool IsLoopFamily(std::u16string_view m) {
   return m == u"loop" || m == u"loopz" || m == u"loope" || m == u"loopnz" || m == u"loopne" ||
          m == u"jcxz";
 }
 
 // Encodes the statement's text as pass 3 left it; the sizing encoding serves when the text is the
 // one that was sized.
-Encoding EncodeFinalText(Statement& st) {
+Encoding EncodeFinalText(Statement& st, std::u16string& text) {
   // Texts with their values written in rarely repeat: they are not kept for a second use.
-  if (!st.SizedTextIsFinal) st.Encoded = Encode(StatementText(st));
-  const Encoding& e = st.Encoded;
+  if (!st.SizedTextIsFinal) {
+    StatementText(st, text);
+    Encoding& written = State().WrittenEncodings.Take(1)[0];
+    written = Encode(text);
+    st.Encoded = &written;
+  }
+  const Encoding& e = *st.Encoded;
   // These have only the 8-bit displacement form: whatever made the text fail, it is reported as a
   // value out of range.
   if (IsLoopFamily(st.Mnemonic) && !e.Matched) State().ValueInRange = false;
@@ -42,13 +47,14 @@ void WriteOutput(const std::u16string& outputPath) {
     if (KindOf(s.Statements[i]) == StatementKind::Code) lastCode = i;
   }
 
+  std::u16string text;
   for (Int16 i = 0; i < count; ++i) {
     Statement& st = s.Statements[i];
     s.CurrentLine = st.Line;
     s.CurrentFile = st.File;
     const StatementKind kind = KindOf(st);
     if (kind == StatementKind::Code) {
-      const EncodedBytes bytes = EncodeFinalText(st).Bytes;
+      const EncodedBytes bytes = EncodeFinalText(st, text).Bytes;
       if (!s.InstructionKnown || !s.OperandsValid || !s.MemorySyntaxValid ||
           !s.OperandSyntaxValid) {
         break;

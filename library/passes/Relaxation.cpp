@@ -24,18 +24,18 @@ namespace {
 class GrowthSums {
  public:
   explicit GrowthSums(std::size_t n) : tree_(n + 1, 0) {}
-  void Add(std::size_t i, std::int64_t delta) {
+  void Add(std::size_t i, std::int32_t delta) {
     for (++i; i < tree_.size(); i += i & (~i + 1)) tree_[i] += delta;
   }
   // Growth of the statements before index i.
-  std::int64_t Before(std::size_t i) const {
-    std::int64_t sum = 0;
+  std::int32_t Before(std::size_t i) const {
+    std::int32_t sum = 0;
     for (; i > 0; i -= i & (~i + 1)) sum += tree_[i];
     return sum;
   }
 
  private:
-  std::vector<std::int64_t> tree_;
+  std::vector<std::int32_t> tree_;
 };
 
 // The spans, stored by the statement ranges that they cover, so that the spans across one
@@ -87,25 +87,27 @@ std::size_t MarkLongStatements() {
   const std::size_t n = list.size();
 
   // Where each statement's org segment starts: growth before an org does not move what follows it.
-  std::vector<std::size_t> segmentStart(n);
+  std::vector<std::uint32_t> segmentStart(n);
   std::vector<Span> spans;
-  std::u16string lastGlobal;
+  std::vector<std::size_t> sources;  // the statements that hold spans, in order
+  std::u16string lastGlobal, joined;
   for (std::size_t i = 0, start = 0; i < n; ++i) {
     const Statement& st = list[i];
-    segmentStart[i] = start;
+    segmentStart[i] = static_cast<std::uint32_t>(start);
     if (st.Mnemonic == u"org") start = i + 1;
     if (st.Mnemonic == u"include") continue;
     if (!st.Label.empty() && !st.LabelIsLocal) lastGlobal = st.Label;
     if (st.Long || !st.ShortForm || KindOf(st) != StatementKind::Code) continue;
-    for (const std::u16string& op : st.Operands) {
+    for (std::u16string_view op : st.Operands) {
       if (!HasShortReference(op)) continue;
       // The name as pass 3 will read it, under the global label in effect here.
       std::swap(s.LastGlobalLabel, lastGlobal);
-      const std::u16string name = ReferencedSymbol(op);
+      const std::u16string_view name = ReferencedSymbol(op, joined);
       std::swap(s.LastGlobalLabel, lastGlobal);
       const int target = s.Statements.FindLabel(name);
-      if (target >= 0)
-        spans.push_back({i, static_cast<std::size_t>(target), IsRelativeTransfer(st)});
+      if (target < 0) continue;
+      spans.push_back({i, static_cast<std::size_t>(target), IsRelativeTransfer(st)});
+      if (sources.empty() || sources.back() != i) sources.push_back(i);
     }
   }
 
@@ -128,7 +130,7 @@ std::size_t MarkLongStatements() {
       const Encoding& longForm = EncodeOnce(SizingText(list[i], false));
       form[i] = longForm.Matched ? Form::CanGrow : Form::CannotGrow;
       if (longForm.Matched) {
-        growth.Add(i, static_cast<std::int64_t>(longForm.Bytes.Size()) - list[i].Size);
+        growth.Add(i, static_cast<std::int32_t>(longForm.Bytes.Size()) - list[i].Size);
       }
     }
     if (form[i] != Form::CanGrow) return false;
@@ -164,15 +166,22 @@ std::size_t MarkLongStatements() {
       }
     }
     if (!across) {
-      across.emplace(n);
+      // Only statements that hold a span are ever asked about: the index covers those alone.
+      across.emplace(sources.size());
       for (std::size_t k = 0; k < spans.size(); ++k) {
         const Span& span = spans[k];
         const std::size_t lo = span.relative ? std::min(span.from, span.target) : 0;
-        across->Insert(lo, std::max(span.from, span.target), static_cast<int>(k));
+        const std::size_t hi = std::max(span.from, span.target);
+        const auto first = std::lower_bound(sources.begin(), sources.end(), lo);
+        const auto last = std::upper_bound(sources.begin(), sources.end(), hi);
+        if (first == last) continue;
+        across->Insert(static_cast<std::size_t>(first - sources.begin()),
+                       static_cast<std::size_t>(last - sources.begin()) - 1, static_cast<int>(k));
       }
     }
     for (std::size_t i : grown) {
-      across->Across(i, [&](int other) {
+      const auto at = std::lower_bound(sources.begin(), sources.end(), i);
+      across->Across(static_cast<std::size_t>(at - sources.begin()), [&](int other) {
         if (form[spans[static_cast<std::size_t>(other)].from] != Form::Grown) work.push_back(other);
       });
     }
@@ -195,7 +204,7 @@ void ResolveLabels() {
     if (ResolveSymbols(&replaced) == 0 || !s.SymbolsResolved) return;
     // Back to the operands as pass 2 left them, then both passes once more.
     for (auto it = replaced.rbegin(); it != replaced.rend(); ++it) {
-      s.Statements[it->statement].Operands[it->operand] = std::move(it->text);
+      s.Statements[it->statement].Operands[it->operand] = it->text;
     }
     AssignOffsets();
     if (!s.OperandsValid) return;

@@ -18,44 +18,51 @@ inline StatementKind KindOf(const Statement& st) {
   return StatementKind::Code;
 }
 
-// The mnemonic, one blank before the first operand, commas between the others; `render` appends
-// each operand to the text.
+// The mnemonic, one blank before the first operand, commas between the others, written into
+// `text`; `render` appends each operand to the text.
 template <typename Render>
-std::u16string StatementText(const Statement& st, Render&& render) {
-  std::u16string text;
-  std::size_t length = st.Mnemonic.size() + st.Operands.size();
-  for (const std::u16string& op : st.Operands) length += op.size() + 4;
-  text.reserve(length);
-  text = st.Mnemonic;
+void BuildStatementText(const Statement& st, std::u16string& text, Render&& render) {
+  text.assign(st.Mnemonic);
   for (std::size_t k = 0; k < st.Operands.size(); ++k) {
     text.push_back(k == 0 ? u' ' : u',');
     render(st.Operands[k], text);
   }
-  return text;
 }
 
 // The text that sizes a statement: every symbol reference becomes a placeholder, two digits when
 // `shortForm` is set (four directly after "["), else four.
-inline std::u16string SizingText(const Statement& st, bool shortForm) {
-  return StatementText(st, [shortForm](const std::u16string& op, std::u16string& out) {
-    if (op.find(u'@') == std::u16string::npos)
+inline void SizingText(const Statement& st, bool shortForm, std::u16string& text) {
+  BuildStatementText(st, text, [shortForm](std::u16string_view op, std::u16string& out) {
+    if (op.find(u'@') == std::u16string_view::npos)
       out += op;
     else
-      out += RenderOperand(op, 0, shortForm);
+      AppendRenderedOperand(out, op, 0, shortForm);
   });
 }
 
+inline std::u16string SizingText(const Statement& st, bool shortForm) {
+  std::u16string text;
+  SizingText(st, shortForm, text);
+  return text;
+}
+
 // The encoding of a statement text, made once per compile.
-inline const Encoding& EncodeOnce(std::u16string text) {
-  auto& known = State().Encodings;
-  const auto found = known.find(text);
-  if (found != known.end()) return found->second;
+inline const Encoding& EncodeOnce(std::u16string_view text) {
+  CompileState& s = State();
+  const auto found = s.Encodings.find(text);
+  if (found != s.Encodings.end()) return found->second;
   const Encoding e = Encode(text);
-  return known.emplace(std::move(text), e).first->second;
+  return s.Encodings.emplace(s.EncodedTexts.Keep(text), e).first->second;
+}
+
+inline void StatementText(const Statement& st, std::u16string& text) {
+  BuildStatementText(st, text, [](std::u16string_view op, std::u16string& out) { out += op; });
 }
 
 inline std::u16string StatementText(const Statement& st) {
-  return StatementText(st, [](const std::u16string& op, std::u16string& out) { out += op; });
+  std::u16string text;
+  StatementText(st, text);
+  return text;
 }
 
 }  // namespace brisel

@@ -1,5 +1,6 @@
 #include "platform/files/CodePage.h"
 
+#include <algorithm>
 #include <array>
 
 namespace platform {
@@ -15,6 +16,12 @@ constexpr std::array<char16_t, 64> kHigh1251 = {
     0x00B7, 0x0451, 0x2116, 0x0454, 0x00BB, 0x0458, 0x0405, 0x0455, 0x0457};
 
 constexpr char32_t kReplacement = 0xFFFD;
+
+constexpr char16_t Char1251(std::uint8_t byte) {
+  if (byte < 0x80) return byte;
+  if (byte >= 0xC0) return static_cast<char16_t>(0x0410 + (byte - 0xC0));
+  return kHigh1251[byte - 0x80];
+}
 
 void AppendUtf8(std::string& out, char32_t c) {
   if (c < 0x80) {
@@ -56,10 +63,9 @@ int ContinuationCount(std::uint8_t lead) {
 }  // namespace
 
 char16_t CharFrom1251(std::uint8_t byte) {
-  if (byte < 0x80) return byte;
-  if (byte >= 0xC0) return static_cast<char16_t>(0x0410 + (byte - 0xC0));
-  return kHigh1251[byte - 0x80];
+  return Char1251(byte);
 }
+
 
 std::optional<std::uint8_t> CharTo1251(char16_t ch) {
   if (ch < 0x80) return static_cast<std::uint8_t>(ch);
@@ -79,39 +85,42 @@ std::u16string Decode1251(std::string_view bytes) {
 
 std::u16string Decode1251Lines(std::string_view bytes) {
   if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
-  static const auto table = [] {
+  static constexpr auto kTable = [] {
     std::array<char16_t, 256> t{};
-    for (int b = 0; b < 256; ++b) t[b] = CharFrom1251(static_cast<std::uint8_t>(b));
+    for (int b = 0; b < 256; ++b) t[b] = Char1251(static_cast<std::uint8_t>(b));
     return t;
   }();
   // Every line end becomes CR LF, and the last line gets one when it has none: the exact length
   // first, so that the text is written once without growing.
-  std::size_t length = bytes.size();
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n')
-      ++i;
-    else if (bytes[i] == '\r' || bytes[i] == '\n')
-      ++length;
+  const auto lf = static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n'));
+  const auto cr = static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\r'));
+  std::size_t length = bytes.size() + lf + cr;  // each alone would take one more character
+  if (cr > 0) {
+    for (std::size_t i = 0; i + 1 < bytes.size(); ++i) {
+      if (bytes[i] == '\r' && bytes[i + 1] == '\n') length -= 2;  // a pair stays as it is
+    }
   }
   const bool openEnd = !bytes.empty() && bytes.back() != '\r' && bytes.back() != '\n';
   if (openEnd) length += 2;
-  std::u16string out(length, u'\0');
-  std::size_t n = 0;
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    const auto b = static_cast<std::uint8_t>(bytes[i]);
+  std::u16string text(length, u'\0');
+  char16_t* out = text.data();
+  const char* in = bytes.data();
+  const char* const end = in + bytes.size();
+  while (in != end) {
+    const auto b = static_cast<std::uint8_t>(*in++);
     if (b == '\r' || b == '\n') {
-      if (b == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
-      out[n++] = u'\r';
-      out[n++] = u'\n';
+      if (b == '\r' && in != end && *in == '\n') ++in;
+      *out++ = u'\r';
+      *out++ = u'\n';
     } else {
-      out[n++] = table[b];
+      *out++ = kTable[b];
     }
   }
   if (openEnd) {
-    out[n++] = u'\r';
-    out[n++] = u'\n';
+    *out++ = u'\r';
+    *out++ = u'\n';
   }
-  return out;
+  return text;
 }
 
 std::u16string FromUtf8(std::string_view text) {

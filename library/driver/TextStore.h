@@ -1,0 +1,66 @@
+#pragma once
+// Storage for the small pieces a compile keeps (statement texts, operand lists): taken from large
+// blocks that never move, so that a piece stays where it is until the store is cleared. Clearing
+// keeps the blocks for the next compile.
+#include <algorithm>
+#include <cstddef>
+#include <memory>
+#include <span>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+namespace brisel {
+
+template <typename T>
+class BlockStore {
+  static_assert(std::is_trivially_copyable_v<T>);
+
+ public:
+  // `n` fresh elements, their values undefined.
+  std::span<T> Take(std::size_t n) {
+    if (n == 0) return {};
+    if (n > kBlockSize) {
+      // An outsized piece gets a block of its own.
+      large_.push_back(std::make_unique_for_overwrite<T[]>(n));
+      return {large_.back().get(), n};
+    }
+    if (used_ + n > kBlockSize || next_ == 0) {
+      if (next_ == blocks_.size()) blocks_.push_back(std::make_unique_for_overwrite<T[]>(kBlockSize));
+      ++next_;
+      used_ = 0;
+    }
+    T* first = blocks_[next_ - 1].get() + used_;
+    used_ += n;
+    return {first, n};
+  }
+
+  void Clear() {
+    large_.clear();
+    next_ = 0;
+    used_ = 0;
+  }
+
+ private:
+  static constexpr std::size_t kBlockSize = (64 * 1024) / sizeof(T);
+  std::vector<std::unique_ptr<T[]>> blocks_;
+  std::vector<std::unique_ptr<T[]>> large_;
+  std::size_t next_ = 0;  // blocks in use
+  std::size_t used_ = 0;  // elements taken from the last block in use
+};
+
+// Texts kept for the statements of one compile.
+class TextStore {
+ public:
+  std::u16string_view Keep(std::u16string_view text) {
+    const std::span<char16_t> room = store_.Take(text.size());
+    std::copy(text.begin(), text.end(), room.begin());
+    return {room.data(), room.size()};
+  }
+  void Clear() { store_.Clear(); }
+
+ private:
+  BlockStore<char16_t> store_;
+};
+
+}  // namespace brisel
