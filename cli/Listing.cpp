@@ -115,12 +115,11 @@ std::string BuildMakeRule(const std::string& output, const std::string& source) 
   for (const std::u16string& path : s.IncludesRead) {
     if (seen.insert(path).second) prerequisites.push_back(platform::ToUtf8(path));
   }
-  for (const std::string& p : prerequisites) rule += " " + MakeEscaped(p);
-  rule += "\n";
+  for (const std::string& p : prerequisites) rule.append(" ").append(MakeEscaped(p));
+  rule += '\n';
   // An include file that goes away should not stop make: each gets an empty rule of its own.
-  for (std::size_t i = source != "-" ? 1 : 0; i < prerequisites.size(); ++i) {
-    rule += "\n" + MakeEscaped(prerequisites[i]) + ":\n";
-  }
+  for (std::size_t i = source != "-" ? 1 : 0; i < prerequisites.size(); ++i)
+    rule.append("\n").append(MakeEscaped(prerequisites[i])).append(":\n");
   return rule;
 }
 

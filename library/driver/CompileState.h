@@ -36,6 +36,9 @@ struct Statement {
   // compile state.
   const Encoding* Encoded = nullptr;
   bool SizedTextIsFinal = false;
+  // Whether Encoded is the sizing of the statement as it stands; cleared when it is marked long,
+  // so that a second pass 2 sizes only what changed.
+  bool Sized = false;
 };
 
 // Statements in source order, at most 32767 of them. Keeps the label index that the passes search:

@@ -81,6 +81,7 @@ std::size_t ResolveSymbols(std::vector<ReplacedOperand>* replaced) {
       if (IsRelativeTransfer(st)) value = Sub16(Sub16(value, st.Offset), st.Size);
       if (!st.Long && NeedsLongForm(op, st, value)) {
         st.Long = true;
+        st.Sized = false;
         ++marked;
       }
       rendered.clear();

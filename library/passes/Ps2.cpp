@@ -81,16 +81,19 @@ void AssignOffsets() {
       continue;
     }
     if (kind == StatementKind::Empty) continue;
-    const bool hasReference = HasReference(st);
-    const Encoding* e = &SizeStatement(st, hasReference, text);
-    // The text is built and sized again after widening; when nothing was widened it would be the
-    // same text with the same result.
-    if (!e->OperandsValid && WidenOperands(st, s.Statements))
-      e = &SizeStatement(st, hasReference, text);
-    ApplyFlags(*e);
-    const auto size = static_cast<Int16>(e->Bytes.Size());
-    st.SizedTextIsFinal = !hasReference;
-    st.Encoded = e;
+    if (!st.Sized) {
+      const bool hasReference = HasReference(st);
+      const Encoding* e = &SizeStatement(st, hasReference, text);
+      // The text is built and sized again after widening; when nothing was widened it would be
+      // the same text with the same result.
+      if (!e->OperandsValid && WidenOperands(st, s.Statements))
+        e = &SizeStatement(st, hasReference, text);
+      st.SizedTextIsFinal = !hasReference;
+      st.Encoded = e;
+      st.Sized = true;
+    }
+    ApplyFlags(*st.Encoded);
+    const auto size = static_cast<Int16>(st.Encoded->Bytes.Size());
     s.LocationCounter = Add16(s.LocationCounter, size);
     st.Size = size;
     lastCode = i;

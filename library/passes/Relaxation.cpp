@@ -136,6 +136,7 @@ std::size_t MarkLongStatements() {
     if (form[i] != Form::CanGrow) return false;
     form[i] = Form::Grown;
     list[i].Long = true;
+    list[i].Sized = false;
     return true;
   };
 

@@ -60,6 +60,54 @@ int ContinuationCount(std::uint8_t lead) {
   return -1;
 }
 
+constexpr auto kFrom1251 = [] {
+  std::array<char16_t, 256> t{};
+  for (int b = 0; b < 256; ++b) t[b] = Char1251(static_cast<std::uint8_t>(b));
+  return t;
+}();
+
+// Hands the bytes to `run` in pieces that hold no line end, and calls `lineEnd` for each line end:
+// a CR LF pair, a lone CR, a lone LF.
+template <typename Run, typename LineEnd>
+void ForEachLinePiece(std::string_view bytes, Run&& run, LineEnd&& lineEnd) {
+  std::size_t start = 0;
+  while (start < bytes.size()) {
+    const std::size_t end = std::min(bytes.find('\n', start), bytes.size());
+    // CRs inside the line end lines of their own; one just before the LF pairs with it.
+    std::size_t from = start;
+    bool paired = false;
+    while (true) {
+      const std::size_t found = bytes.substr(from, end - from).find('\r');
+      const std::size_t cr = found == std::string_view::npos ? end : from + found;
+      run(bytes.substr(from, cr - from));
+      if (cr == end) break;
+      lineEnd();
+      from = cr + 1;
+      if (from == end) {
+        paired = end < bytes.size();
+        break;
+      }
+    }
+    if (end == bytes.size()) return;
+    if (!paired) lineEnd();
+    start = end + 1;
+  }
+}
+
+// Writes a run of bytes as characters; a run of ASCII bytes is widened without the table.
+char16_t* DecodeRun(std::string_view run, char16_t* out) {
+  const auto* in = reinterpret_cast<const std::uint8_t*>(run.data());
+  const std::size_t n = run.size();
+  std::uint8_t high = 0;
+  for (std::size_t i = 0; i < n; ++i) high |= in[i];
+  if (high < 0x80) {
+    for (std::size_t i = 0; i < n; ++i) out[i] = in[i];
+  } else {
+    for (std::size_t i = 0; i < n; ++i) out[i] = kFrom1251[in[i]];
+  }
+  return out + n;
+}
+
 }  // namespace
 
 char16_t CharFrom1251(std::uint8_t byte) {
@@ -85,37 +133,20 @@ std::u16string Decode1251(std::string_view bytes) {
 
 std::u16string Decode1251Lines(std::string_view bytes) {
   if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
-  static constexpr auto kTable = [] {
-    std::array<char16_t, 256> t{};
-    for (int b = 0; b < 256; ++b) t[b] = Char1251(static_cast<std::uint8_t>(b));
-    return t;
-  }();
-  // Every line end becomes CR LF, and the last line gets one when it has none: the exact length
-  // first, so that the text is written once without growing.
-  const auto lf = static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n'));
-  const auto cr = static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\r'));
-  std::size_t length = bytes.size() + lf + cr;  // each alone would take one more character
-  if (cr > 0) {
-    for (std::size_t i = 0; i + 1 < bytes.size(); ++i) {
-      if (bytes[i] == '\r' && bytes[i + 1] == '\n') length -= 2;  // a pair stays as it is
-    }
-  }
+  // Every line end becomes CR LF, and the last line gets one when it has none. The text is walked
+  // twice, to count and to write, so that it is written once without growing.
+  std::size_t length = 0;
+  ForEachLinePiece(bytes, [&](std::string_view run) { length += run.size(); },
+                   [&] { length += 2; });
   const bool openEnd = !bytes.empty() && bytes.back() != '\r' && bytes.back() != '\n';
   if (openEnd) length += 2;
   std::u16string text(length, u'\0');
   char16_t* out = text.data();
-  const char* in = bytes.data();
-  const char* const end = in + bytes.size();
-  while (in != end) {
-    const auto b = static_cast<std::uint8_t>(*in++);
-    if (b == '\r' || b == '\n') {
-      if (b == '\r' && in != end && *in == '\n') ++in;
-      *out++ = u'\r';
-      *out++ = u'\n';
-    } else {
-      *out++ = kTable[b];
-    }
-  }
+  ForEachLinePiece(bytes, [&](std::string_view run) { out = DecodeRun(run, out); },
+                   [&] {
+                     *out++ = u'\r';
+                     *out++ = u'\n';
+                   });
   if (openEnd) {
     *out++ = u'\r';
     *out++ = u'\n';

@@ -25,6 +25,9 @@ TEST(CodePage, FileTextBecomesCrLfLines) {
       {"a\r\nb\nc\rd", u"a\r\nb\r\nc\r\nd\r\n"},
       {"a\n\n", u"a\r\n\r\n"},
       {"\r\r\n", u"\r\n\r\n"},
+      {"a\r", u"a\r\n"},
+      {"\n\r", u"\r\n\r\n"},
+      {"ab\xC0\rc\r\n\rd", u"abА\r\nc\r\n\r\nd\r\n"},
       {"\xEF\xBB\xBFx", u"x\r\n"},
       {"\xCF\x98", u"П\u0098\r\n"},
   };
