@@ -1,4 +1,8 @@
 // brisel: the assembler for terminals and build scripts.
+#include <malloc.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -205,7 +209,25 @@ int Run(const std::vector<std::string_view>& args) {
 
 }  // namespace
 
+// A compile touches its memory once, in many small pieces: the heap is made to grow in large steps
+// backed by huge pages where the system offers them, so that it faults a few times instead of
+// thousands. Nothing depends on it but speed.
+void PrepareHeap() {
+  constexpr std::size_t kHugePage = 2 << 20;
+  mallopt(M_MMAP_THRESHOLD, 32 << 20);  // large blocks come from the heap as well (the most allowed)
+  mallopt(M_TRIM_THRESHOLD, 512 << 20);  // and what is freed stays for the next use
+  mallopt(M_TOP_PAD, 64 << 20);          // the heap grows 64 MB at a time, without touching it
+  auto* const before = static_cast<char*>(sbrk(0));
+  void* volatile first = std::malloc(1 << 20);  // volatile: the pair must not be left out
+  std::free(first);
+  auto* const after = static_cast<char*>(sbrk(0));
+  const auto start = (reinterpret_cast<std::uintptr_t>(before) + kHugePage - 1) & ~(kHugePage - 1);
+  const auto end = reinterpret_cast<std::uintptr_t>(after) & ~(kHugePage - 1);
+  if (end > start) madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
+}
+
 int main(int argc, char** argv) {
+  PrepareHeap();
   const int status = Run({argv + 1, argv + argc});
   // The compile state of a large program takes a while to take apart, and the process is ending
   // anyway: the output is flushed and the process leaves without it.
