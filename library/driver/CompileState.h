@@ -89,8 +89,6 @@ struct CompileState {
   // the sizing texts with placeholders all the more, and an encoding depends on its text alone.
   std::unordered_map<std::u16string_view, Encoding> Encodings;
   TextStore EncodedTexts;  // the keys of Encodings
-  // The encodings of the texts that pass 4 wrote with their values.
-  BlockStore<Encoding> WrittenEncodings;
 
   bool InstructionKnown = false;
   bool OperandsValid = false;

@@ -66,8 +66,7 @@ std::size_t ResolveSymbols(std::vector<ReplacedOperand>* replaced) {
   const Int16 count = s.Statements.Count();
   for (Int16 i = 0; i < count; ++i) {
     Statement& st = s.Statements[i];
-    s.CurrentLine = st.Line;
-    s.CurrentFile = st.File;
+    SetCurrentStatement(s, st);
     if (st.Mnemonic == u"include") continue;
     if (!st.Label.empty() && !st.LabelIsLocal) s.LastGlobalLabel = st.Label;
     for (std::size_t k = 0; k < st.Operands.size(); ++k) {

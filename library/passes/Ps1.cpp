@@ -273,7 +273,7 @@ void TokeniseLine(std::u16string_view line, LineTokens& tokens) {
         mnemonicBegun = false;
         field = &operandText;
       }
-      ++i;
+      while (i < line.size() && line[i] == u' ') ++i;
     } else {
       std::size_t end = i + 1;
       while (end < line.size() && !special(line[end])) ++end;
@@ -320,7 +320,6 @@ void BuildStatementList(std::u16string_view sourceText) {
   s.IncludesRead.clear();
   s.Encodings.clear();
   s.EncodedTexts.Clear();
-  s.WrittenEncodings.Clear();
   s.LastGlobalLabel.clear();
   StatementBuilder builder(s);
 

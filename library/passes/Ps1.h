@@ -1,5 +1,6 @@
 #pragma once
 // Pass 1 internals, open to the tests: cutting a line into tokens and normalising operands.
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,14 +35,22 @@ class SourceLineReader {
   explicit SourceLineReader(std::u16string_view text) : text_(text), done_(text.empty()) {}
   bool Next(std::u16string_view& line) {
     if (done_) return false;
-    const std::size_t end = text_.find(u"\r\n", start_);
-    if (end == std::u16string_view::npos) {
-      line = text_.substr(start_);
-      done_ = true;
-    } else {
-      line = text_.substr(start_, end - start_);
-      start_ = end + 2;
+    // A LF preceded by a CR ends the line; any other LF or CR is a character of it.
+    const char16_t* const begin = text_.data();
+    const char16_t* const end = begin + text_.size();
+    for (std::size_t from = start_ + 1; from < text_.size();) {
+      const char16_t* const lf = std::find(begin + from, end, u'\n');
+      if (lf == end) break;
+      const auto at = static_cast<std::size_t>(lf - begin);
+      if (lf[-1] == u'\r') {
+        line = text_.substr(start_, at - 1 - start_);
+        start_ = at + 1;
+        return true;
+      }
+      from = at + 1;
     }
+    line = text_.substr(start_);
+    done_ = true;
     return true;
   }
 

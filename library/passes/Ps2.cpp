@@ -62,8 +62,7 @@ void AssignOffsets() {
   std::u16string text;
   for (Int16 i = 0; i < count; ++i) {
     Statement& st = s.Statements[i];
-    s.CurrentLine = st.Line;
-    s.CurrentFile = st.File;
+    SetCurrentStatement(s, st);
     st.Offset = s.LocationCounter;
     const StatementKind kind = KindOf(st);
     if (kind == StatementKind::Org || kind == StatementKind::Rb) {

@@ -17,12 +17,11 @@ bool IsLoopFamily(std::u16string_view m) {
 // Encodes the statement's text as pass 3 left it; the sizing encoding serves when the text is the
 // one that was sized.
 Encoding EncodeFinalText(Statement& st, std::u16string& text) {
-  // Texts with their values written in rarely repeat: they are not kept for a second use.
+  // Texts with their values written in repeat too (a backward jump over the same few statements,
+  // the same variable read again), so they go through the same store of encodings.
   if (!st.SizedTextIsFinal) {
     StatementText(st, text);
-    Encoding& written = State().WrittenEncodings.Take(1)[0];
-    written = Encode(text);
-    st.Encoded = &written;
+    st.Encoded = &EncodeOnce(text);
   }
   const Encoding& e = *st.Encoded;
   // These have only the 8-bit displacement form: whatever made the text fail, it is reported as a
@@ -50,8 +49,7 @@ void WriteOutput(const std::u16string& outputPath) {
   std::u16string text;
   for (Int16 i = 0; i < count; ++i) {
     Statement& st = s.Statements[i];
-    s.CurrentLine = st.Line;
-    s.CurrentFile = st.File;
+    SetCurrentStatement(s, st);
     const StatementKind kind = KindOf(st);
     if (kind == StatementKind::Code) {
       const EncodedBytes bytes = EncodeFinalText(st, text).Bytes;

@@ -18,6 +18,12 @@ inline StatementKind KindOf(const Statement& st) {
   return StatementKind::Code;
 }
 
+// Makes the statement the one that a failure is reported at.
+inline void SetCurrentStatement(CompileState& s, const Statement& st) {
+  s.CurrentLine = st.Line;
+  if (s.CurrentFile != st.File) s.CurrentFile = st.File;  // most statements share the file
+}
+
 // The mnemonic, one blank before the first operand, commas between the others, written into
 // `text`; `render` appends each operand to the text.
 template <typename Render>

@@ -86,6 +86,11 @@ TEST(SourceLines, CutsAtCrLfPairsOnly) {
   const auto lines = SourceLines(u"a\rb\nc\r\nd");
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_EQ(lines[0], u"a\rb\nc");
+  using Lines = std::vector<std::u16string_view>;
+  EXPECT_EQ(SourceLines(u"\r\n\r\n"), (Lines{u"", u"", u""}));
+  EXPECT_EQ(SourceLines(u"\n\r\n"), (Lines{u"\n", u""}));
+  EXPECT_EQ(SourceLines(u"\r\r\nx\n"), (Lines{u"\r", u"x\n"}));
+  EXPECT_EQ(SourceLines(u"\n"), (Lines{u"\n"}));
 }
 
 class Pass1Test : public testing_support::CompileTest {
