@@ -38,17 +38,31 @@ class GrowthSums {
   std::vector<std::int32_t> tree_;
 };
 
-// The spans, stored by the statement ranges that they cover, so that the spans across one
-// statement are found without looking at the others.
-class SpanIndex {
+// Ranges of positions, stored by the positions that they cover (a segment tree kept in flat
+// arrays), so that the ranges across one position are found without looking at the others.
+class RangeIndex {
  public:
-  explicit SpanIndex(std::size_t n) : size_(std::max<std::size_t>(n, 1)), nodes_(4 * size_) {}
-  void Insert(std::size_t lo, std::size_t hi, int span) { Insert(1, 0, size_ - 1, lo, hi, span); }
+  struct Range {
+    std::size_t lo, hi;
+    int id;
+  };
+  RangeIndex(std::size_t n, const std::vector<Range>& ranges)
+      : size_(std::max<std::size_t>(n, 1)), first_(4 * size_ + 1, 0) {
+    for (const Range& r : ranges) Cover(1, 0, size_ - 1, r, [&](std::size_t node) { ++first_[node]; });
+    // Counts to start positions: node k's ranges end where node k + 1's begin.
+    std::size_t total = 0;
+    for (std::uint32_t& f : first_) total += std::exchange(f, static_cast<std::uint32_t>(total));
+    ids_.resize(total);
+    std::vector<std::uint32_t> next(first_.begin(), first_.end() - 1);
+    for (const Range& r : ranges)
+      Cover(1, 0, size_ - 1, r, [&](std::size_t node) { ids_[next[node]++] = r.id; });
+  }
+
   template <typename Visit>
   void Across(std::size_t i, Visit&& visit) const {
     std::size_t node = 1, lo = 0, hi = size_ - 1;
     while (true) {
-      for (int span : nodes_[node]) visit(span);
+      for (std::uint32_t k = first_[node]; k < first_[node + 1]; ++k) visit(ids_[k]);
       if (lo == hi) return;
       const std::size_t mid = (lo + hi) / 2;
       if (i <= mid)
@@ -59,19 +73,22 @@ class SpanIndex {
   }
 
  private:
-  void Insert(std::size_t node, std::size_t lo, std::size_t hi, std::size_t a, std::size_t b,
-              int span) {
-    if (b < lo || hi < a) return;
-    if (a <= lo && hi <= b) {
-      nodes_[node].push_back(span);
+  // Calls `take` for each node whose positions the range covers whole, and no ancestor does.
+  template <typename Take>
+  static void Cover(std::size_t node, std::size_t lo, std::size_t hi, const Range& r, Take&& take) {
+    if (r.hi < lo || hi < r.lo) return;
+    if (r.lo <= lo && hi <= r.hi) {
+      take(node);
       return;
     }
     const std::size_t mid = (lo + hi) / 2;
-    Insert(2 * node, lo, mid, a, b, span);
-    Insert(2 * node + 1, mid + 1, hi, a, b, span);
+    Cover(2 * node, lo, mid, r, take);
+    Cover(2 * node + 1, mid + 1, hi, r, take);
   }
+
   std::size_t size_;
-  std::vector<std::vector<int>> nodes_;
+  std::vector<std::uint32_t> first_;
+  std::vector<int> ids_;
 };
 
 struct Span {
@@ -145,7 +162,7 @@ std::size_t MarkLongStatements() {
   // judged again.
   std::vector<int> work(spans.size());
   for (std::size_t k = 0; k < spans.size(); ++k) work[k] = static_cast<int>(k);
-  std::optional<SpanIndex> across;
+  std::optional<RangeIndex> across;
   std::size_t count = 0;
   std::vector<std::size_t> outOfReachNow;
   while (!work.empty()) {
@@ -168,7 +185,8 @@ std::size_t MarkLongStatements() {
     }
     if (!across) {
       // Only statements that hold a span are ever asked about: the index covers those alone.
-      across.emplace(sources.size());
+      std::vector<RangeIndex::Range> ranges;
+      ranges.reserve(spans.size());
       for (std::size_t k = 0; k < spans.size(); ++k) {
         const Span& span = spans[k];
         const std::size_t lo = span.relative ? std::min(span.from, span.target) : 0;
@@ -176,9 +194,11 @@ std::size_t MarkLongStatements() {
         const auto first = std::lower_bound(sources.begin(), sources.end(), lo);
         const auto last = std::upper_bound(sources.begin(), sources.end(), hi);
         if (first == last) continue;
-        across->Insert(static_cast<std::size_t>(first - sources.begin()),
-                       static_cast<std::size_t>(last - sources.begin()) - 1, static_cast<int>(k));
+        ranges.push_back({static_cast<std::size_t>(first - sources.begin()),
+                          static_cast<std::size_t>(last - sources.begin()) - 1,
+                          static_cast<int>(k)});
       }
+      across.emplace(sources.size(), ranges);
     }
     for (std::size_t i : grown) {
       const auto at = std::lower_bound(sources.begin(), sources.end(), i);

@@ -13,6 +13,8 @@
 namespace platform {
 namespace {
 
+constexpr std::size_t kBufferSize = 64 * 1024;
+
 std::string NativePath(std::u16string_view path) {
   return ToUtf8(path);
 }
@@ -95,13 +97,25 @@ BinaryFileWriter::BinaryFileWriter(std::u16string_view path) {
   }
   file_.reset(std::fopen(native.c_str(), "wb"));
   if (!file_) throw FileError(Describe("cannot create", path));
+  buffer_.reserve(kBufferSize);
 }
 
 void BinaryFileWriter::Write(std::span<const std::uint8_t> bytes) {
   if (!file_) throw FileError("write to a closed file");
-  if (std::fwrite(bytes.data(), 1, bytes.size(), file_.get()) != bytes.size()) {
-    throw FileError("cannot write the output file");
+  if (buffer_.size() + bytes.size() > kBufferSize) Flush();
+  if (bytes.size() > kBufferSize) {
+    if (std::fwrite(bytes.data(), 1, bytes.size(), file_.get()) != bytes.size())
+      throw FileError("cannot write the output file");
+    return;
   }
+  buffer_.insert(buffer_.end(), bytes.begin(), bytes.end());
+}
+
+void BinaryFileWriter::Flush() {
+  if (buffer_.empty()) return;
+  const bool written = std::fwrite(buffer_.data(), 1, buffer_.size(), file_.get()) == buffer_.size();
+  buffer_.clear();
+  if (!written) throw FileError("cannot write the output file");
 }
 
 void BinaryFileWriter::WriteZeros(std::size_t count) {
@@ -115,6 +129,7 @@ void BinaryFileWriter::WriteZeros(std::size_t count) {
 
 void BinaryFileWriter::Close() {
   if (!file_) return;
+  Flush();
   std::FILE* f = file_.release();
   const bool failed = std::ferror(f) != 0;
   if (std::fclose(f) != 0 || failed) throw FileError("cannot write the output file");

@@ -8,6 +8,7 @@
 #include <span>
 #include <stdexcept>
 #include <string>
+#include <vector>
 #include <string_view>
 
 namespace platform {
@@ -56,10 +57,15 @@ class BinaryFileWriter {
   explicit BinaryFileWriter(std::u16string_view path);  // throws FileError
   void Write(std::span<const std::uint8_t> bytes);      // throws FileError
   void WriteZeros(std::size_t count);                   // throws FileError
-  void Close();                                         // throws FileError
+  // Writes what is buffered and closes; without it, bytes still buffered are dropped.
+  void Close();  // throws FileError
 
  private:
+  void Flush();  // throws FileError
+
   FileHandle file_;
+  // Statements arrive a few bytes at a time: they are gathered here and written in large pieces.
+  std::vector<std::uint8_t> buffer_;
 };
 
 }  // namespace platform
