@@ -12,10 +12,19 @@ enum class StatementKind { Org, Rb, Empty, Code };
 
 // org, rb, include and the empty mnemonic are directives; everything else is code.
 inline StatementKind KindOf(const Statement& st) {
-  if (st.Mnemonic == u"org") return StatementKind::Org;
-  if (st.Mnemonic == u"rb") return StatementKind::Rb;
-  if (st.Mnemonic.empty() || st.Mnemonic == u"include") return StatementKind::Empty;
-  return StatementKind::Code;
+  const std::u16string_view m = st.Mnemonic;
+  switch (m.size()) {  // by length first: most statements are code, and rarely of these lengths
+    case 0:
+      return StatementKind::Empty;
+    case 2:
+      return m == u"rb" ? StatementKind::Rb : StatementKind::Code;
+    case 3:
+      return m == u"org" ? StatementKind::Org : StatementKind::Code;
+    case 7:
+      return m == u"include" ? StatementKind::Empty : StatementKind::Code;
+    default:
+      return StatementKind::Code;
+  }
 }
 
 // Makes the statement the one that a failure is reported at.

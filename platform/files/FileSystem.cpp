@@ -57,7 +57,14 @@ std::string ReadFileBytes(std::u16string_view path) {
   const std::string native = NativePath(path);
   FileHandle file(std::fopen(native.c_str(), "rb"));
   if (!file) throw FileError(Describe("cannot open", path));
+  // Read straight into a string of the file's size; whatever the size did not tell (a file that
+  // grew, one under /proc that says 0) follows in chunks.
   std::string bytes;
+  struct stat info {};
+  if (fstat(fileno(file.get()), &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
+    bytes.resize(static_cast<std::size_t>(info.st_size));
+    bytes.resize(std::fread(bytes.data(), 1, bytes.size(), file.get()));
+  }
   std::array<char, 65536> chunk;
   std::size_t n = 0;
   while ((n = std::fread(chunk.data(), 1, chunk.size(), file.get())) > 0)
