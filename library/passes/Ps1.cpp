@@ -217,24 +217,13 @@ void TokeniseLine(std::u16string_view line, LineTokens& tokens) {
   tokens.OperandText.clear();
   tokens.UnencodableCharacter = false;
   // The line has a label when a colon outside quotes comes before any semicolon outside quotes.
-  bool hasLabel = false;
-  {
-    bool quoted = false;
-    for (char16_t c : line) {
-      if (c == kQuote)
-        quoted = !quoted;
-      else if (!quoted && (c == u':' || c == u';')) {
-        hasLabel = c == u':';
-        break;
-      }
-    }
-  }
-
+  // Until that colon is seen the line is read as having none; what was read by then, mnemonic and
+  // operand text, is the label (before the colon every blank outside quotes would be dropped).
   std::u16string& operandText = tokens.OperandText;
-  std::u16string* field = hasLabel ? &tokens.Label : &tokens.Mnemonic;
+  std::u16string* field = &tokens.Mnemonic;
   bool inQuotes = false;
   bool mnemonicBegun = false;
-  bool labelDone = !hasLabel;
+  bool labelSeen = false;
   // Runs of ordinary characters are taken whole; the rules only act on the characters between.
   const auto special = [](char16_t c) {
     return c == u';' || c == u':' || c == kQuote || c == u' ';
@@ -243,12 +232,11 @@ void TokeniseLine(std::u16string_view line, LineTokens& tokens) {
   while (i < line.size()) {
     if (inQuotes) {
       // Up to the closing quote everything is kept, blanks too; any other character than the
-      // blank begins the mnemonic once the label is done.
+      // blank begins the mnemonic.
       const std::size_t close = std::min(line.find(kQuote, i), line.size());
       const std::u16string_view run = line.substr(i, close - i);
       field->append(run);
-      if (labelDone && run.find_first_not_of(u' ') != std::u16string_view::npos)
-        mnemonicBegun = true;
+      if (run.find_first_not_of(u' ') != std::u16string_view::npos) mnemonicBegun = true;
       i = close;
       if (i < line.size()) {
         field->push_back(kQuote);
@@ -260,7 +248,13 @@ void TokeniseLine(std::u16string_view line, LineTokens& tokens) {
     const char16_t c = line[i];
     if (c == u';') break;  // the rest is a comment
     if (c == u':') {
-      labelDone = true;
+      if (!labelSeen) {
+        labelSeen = true;
+        tokens.Label.assign(tokens.Mnemonic).append(operandText);
+        tokens.Mnemonic.clear();
+        operandText.clear();
+        mnemonicBegun = false;
+      }
       field = &tokens.Mnemonic;
       ++i;
     } else if (c == kQuote) {
@@ -278,7 +272,7 @@ void TokeniseLine(std::u16string_view line, LineTokens& tokens) {
       std::size_t end = i + 1;
       while (end < line.size() && !special(line[end])) ++end;
       field->append(line.substr(i, end - i));
-      if (labelDone) mnemonicBegun = true;
+      mnemonicBegun = true;
       i = end;
     }
   }
