@@ -9,7 +9,7 @@ CompileState& State() {
 
 void StatementList::Clear() {
   items_.clear();
-  labels_.clear();
+  labels_.Clear();
   texts_.Clear();
   operands_.Clear();
 }
@@ -19,7 +19,7 @@ bool StatementList::Append(const Statement& statement) {
     throw Fault(FaultKind::Limit, "more than 32767 statements");
   }
   if (!statement.Label.empty() &&
-      !labels_.try_emplace(statement.Label, static_cast<int>(items_.size())).second) {
+      !labels_.Insert(statement.Label, static_cast<int>(items_.size())).second) {
     return false;
   }
   items_.push_back(statement);
@@ -27,8 +27,8 @@ bool StatementList::Append(const Statement& statement) {
 }
 
 int StatementList::FindLabel(std::u16string_view label) const {
-  const auto it = labels_.find(label);
-  return it == labels_.end() ? -1 : it->second;
+  const int* found = labels_.Find(label);
+  return found ? *found : -1;
 }
 
 std::int32_t ChooseErrorCode(const CompileState& s) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "library/driver/Fault.h"
+#include "library/driver/TextMap.h"
 #include "library/driver/TextStore.h"
 #include "library/encoder/Encoder.h"
 
@@ -56,7 +57,7 @@ class StatementList {
   // Appends, unless an earlier statement carries the same label (then false); faults when the list
   // already holds 32767 statements. The statement's texts must outlive the list's next Clear.
   bool Append(const Statement& statement);
-  bool HasLabel(std::u16string_view label) const { return labels_.contains(label); }
+  bool HasLabel(std::u16string_view label) const { return labels_.Contains(label); }
   // Index of the first statement whose Label equals `label`, or -1.
   int FindLabel(std::u16string_view label) const;
 
@@ -66,7 +67,7 @@ class StatementList {
 
  private:
   std::vector<Statement> items_;
-  std::unordered_map<std::u16string_view, int> labels_;
+  TextMap<int> labels_;
   TextStore texts_;
   BlockStore<std::u16string_view> operands_;
 };
@@ -87,8 +88,9 @@ struct CompileState {
   std::vector<std::u16string> IncludesRead;
   // Encodings already made during this compile, by statement text: programs repeat their texts,
   // the sizing texts with placeholders all the more, and an encoding depends on its text alone.
-  std::unordered_map<std::u16string_view, Encoding> Encodings;
-  TextStore EncodedTexts;  // the keys of Encodings
+  TextMap<const Encoding*> Encodings;
+  TextStore EncodedTexts;              // the keys of Encodings
+  BlockStore<Encoding> KnownEncodings;  // what they point to
 
   bool InstructionKnown = false;
   bool OperandsValid = false;

@@ -312,8 +312,9 @@ void BuildStatementList(std::u16string_view sourceText) {
   s.Statements.Clear();
   s.IncludePaths.clear();
   s.IncludesRead.clear();
-  s.Encodings.clear();
+  s.Encodings.Clear();
   s.EncodedTexts.Clear();
+  s.KnownEncodings.Clear();
   s.LastGlobalLabel.clear();
   StatementBuilder builder(s);
 

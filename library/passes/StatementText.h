@@ -64,10 +64,11 @@ inline std::u16string SizingText(const Statement& st, bool shortForm) {
 // The encoding of a statement text, made once per compile.
 inline const Encoding& EncodeOnce(std::u16string_view text) {
   CompileState& s = State();
-  const auto found = s.Encodings.find(text);
-  if (found != s.Encodings.end()) return found->second;
-  const Encoding e = Encode(text);
-  return s.Encodings.emplace(s.EncodedTexts.Keep(text), e).first->second;
+  if (const Encoding* const* found = s.Encodings.Find(text)) return **found;
+  Encoding& made = s.KnownEncodings.Take(1)[0];
+  made = Encode(text);
+  s.Encodings.Insert(s.EncodedTexts.Keep(text), &made);
+  return made;
 }
 
 inline void StatementText(const Statement& st, std::u16string& text) {

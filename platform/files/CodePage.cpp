@@ -70,9 +70,17 @@ constexpr auto kFrom1251 = [] {
 // a CR LF pair, a lone CR, a lone LF.
 template <typename Run, typename LineEnd>
 void ForEachLinePiece(std::string_view bytes, Run&& run, LineEnd&& lineEnd) {
+  const bool anyCr = bytes.find('\r') != std::string_view::npos;  // files from Linux have none
   std::size_t start = 0;
   while (start < bytes.size()) {
     const std::size_t end = std::min(bytes.find('\n', start), bytes.size());
+    if (!anyCr) {
+      run(bytes.substr(start, end - start));
+      if (end == bytes.size()) return;
+      lineEnd();
+      start = end + 1;
+      continue;
+    }
     // CRs inside the line end lines of their own; one just before the LF pairs with it.
     std::size_t from = start;
     bool paired = false;

@@ -1,0 +1,100 @@
+#pragma once
+// A map from texts to small values, for the lookups that every statement makes (labels, known
+// encodings): open addressing in one array, so that a lookup is a hash and, mostly, one probe.
+// The map keeps views: the texts must outlive it, or its next Clear.
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+namespace brisel {
+
+inline std::uint64_t HashText(std::u16string_view text) {
+  constexpr std::uint64_t kMultiplier = 0x9E3779B97F4A7C15ull;
+  const char* bytes = reinterpret_cast<const char*>(text.data());
+  std::size_t n = text.size() * sizeof(char16_t);
+  std::uint64_t h = n * kMultiplier;
+  for (; n >= 8; n -= 8, bytes += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, bytes, 8);
+    h = (h ^ word) * kMultiplier;
+    h ^= h >> 29;
+  }
+  if (n > 0) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, bytes, n);
+    h = (h ^ word) * kMultiplier;
+  }
+  return h ^ (h >> 32);
+}
+
+template <typename Value>
+class TextMap {
+  static_assert(std::is_trivially_copyable_v<Value>);
+
+ public:
+  // The value kept for `key`, or null.
+  const Value* Find(std::u16string_view key) const {
+    if (slots_.empty()) return nullptr;
+    const std::uint64_t h = HashText(key);
+    for (std::size_t i = h & mask_;; i = (i + 1) & mask_) {
+      const Slot& slot = slots_[i];
+      if (!slot.used) return nullptr;
+      if (slot.hash == h && slot.key == key) return &slot.value;
+    }
+  }
+  bool Contains(std::u16string_view key) const { return Find(key) != nullptr; }
+
+  // Keeps `value` for `key` unless the key is there already; returns the value kept for the key
+  // and whether it was added. The address stays valid only until the next Insert.
+  std::pair<Value*, bool> Insert(std::u16string_view key, Value value) {
+    if (2 * (size_ + 1) > slots_.size()) Grow();
+    const std::uint64_t h = HashText(key);
+    for (std::size_t i = h & mask_;; i = (i + 1) & mask_) {
+      Slot& slot = slots_[i];
+      if (!slot.used) {
+        slot = {h, key, value, true};
+        ++size_;
+        return {&slot.value, true};
+      }
+      if (slot.hash == h && slot.key == key) return {&slot.value, false};
+    }
+  }
+
+  std::size_t Size() const { return size_; }
+
+  // Forgets every key; the room is kept for the next use.
+  void Clear() {
+    if (size_ == 0) return;
+    for (Slot& slot : slots_) slot.used = false;
+    size_ = 0;
+  }
+
+ private:
+  struct Slot {
+    std::uint64_t hash = 0;
+    std::u16string_view key;
+    Value value{};
+    bool used = false;
+  };
+
+  void Grow() {
+    std::vector<Slot> old = std::move(slots_);
+    slots_.assign(old.empty() ? 1024 : 2 * old.size(), Slot{});
+    mask_ = slots_.size() - 1;
+    for (const Slot& slot : old) {
+      if (!slot.used) continue;
+      std::size_t i = slot.hash & mask_;
+      while (slots_[i].used) i = (i + 1) & mask_;
+      slots_[i] = slot;
+    }
+  }
+
+  std::vector<Slot> slots_;
+  std::size_t mask_ = 0;
+  std::size_t size_ = 0;
+};
+
+}  // namespace brisel
