@@ -2,11 +2,6 @@
 
 namespace brisel {
 
-CompileState& State() {
-  static CompileState state;
-  return state;
-}
-
 void StatementList::Clear() {
   items_.clear();
   labels_.Clear();

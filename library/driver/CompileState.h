@@ -105,7 +105,10 @@ struct CompileState {
 };
 
 // The one compile state of the loaded library.
-CompileState& State();
+inline CompileState& State() {
+  static CompileState state;
+  return state;
+}
 
 // Result codes handed to the result window. 11 and 12 name the faults that the flags cannot.
 enum ErrorCode : std::int32_t {

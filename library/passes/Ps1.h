@@ -1,6 +1,8 @@
 #pragma once
 // Pass 1 internals, open to the tests: cutting a line into tokens and normalising operands.
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,7 +41,7 @@ class SourceLineReader {
     const char16_t* const begin = text_.data();
     const char16_t* const end = begin + text_.size();
     for (std::size_t from = start_ + 1; from < text_.size();) {
-      const char16_t* const lf = std::find(begin + from, end, u'\n');
+      const char16_t* const lf = FindLineFeed(begin + from, end);
       if (lf == end) break;
       const auto at = static_cast<std::size_t>(lf - begin);
       if (lf[-1] == u'\r') {
@@ -55,6 +57,20 @@ class SourceLineReader {
   }
 
  private:
+  // The first LF in [p, end), or end; four characters are looked at a time.
+  static const char16_t* FindLineFeed(const char16_t* p, const char16_t* end) {
+    constexpr std::uint64_t kOnes = 0x0001000100010001ull;
+    constexpr std::uint64_t kHighs = 0x8000800080008000ull;
+    constexpr std::uint64_t kFeeds = 0x000A000A000A000Aull;
+    for (; end - p >= 4; p += 4) {
+      std::uint64_t word;
+      std::memcpy(&word, p, sizeof word);
+      const std::uint64_t x = word ^ kFeeds;  // a zero character where a LF was
+      if (((x - kOnes) & ~x & kHighs) != 0) break;
+    }
+    return std::find(p, end, u'\n');
+  }
+
   std::u16string_view text_;
   std::size_t start_ = 0;
   bool done_;

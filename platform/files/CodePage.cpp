@@ -102,15 +102,17 @@ void ForEachLinePiece(std::string_view bytes, Run&& run, LineEnd&& lineEnd) {
   }
 }
 
-// Writes a run of bytes as characters; a run of ASCII bytes is widened without the table.
+// Writes a run of bytes as characters: widened as they are, and through the table when the run
+// turns out to hold a byte outside ASCII.
 char16_t* DecodeRun(std::string_view run, char16_t* out) {
   const auto* in = reinterpret_cast<const std::uint8_t*>(run.data());
   const std::size_t n = run.size();
   std::uint8_t high = 0;
-  for (std::size_t i = 0; i < n; ++i) high |= in[i];
-  if (high < 0x80) {
-    for (std::size_t i = 0; i < n; ++i) out[i] = in[i];
-  } else {
+  for (std::size_t i = 0; i < n; ++i) {
+    out[i] = in[i];
+    high |= in[i];
+  }
+  if (high >= 0x80) {
     for (std::size_t i = 0; i < n; ++i) out[i] = kFrom1251[in[i]];
   }
   return out + n;
