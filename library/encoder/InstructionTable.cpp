@@ -3,25 +3,26 @@
 namespace brisel {
 namespace {
 
-std::vector<std::u16string_view> Split(std::u16string_view text, char16_t separator) {
-  std::vector<std::u16string_view> pieces;
+// Hands each piece of `text` between separators to `take`.
+template <typename Take>
+void ForEachPiece(std::u16string_view text, char16_t separator, Take&& take) {
   std::size_t start = 0;
   while (true) {
     const std::size_t at = text.find(separator, start);
     if (at == std::u16string_view::npos) {
-      pieces.push_back(text.substr(start));
-      return pieces;
+      take(text.substr(start));
+      return;
     }
-    pieces.push_back(text.substr(start, at - start));
+    take(text.substr(start, at - start));
     start = at + 1;
   }
 }
 
 PreparedForm Prepare(const std::u16string& form, const std::u16string& pattern) {
   PreparedForm prepared;
-  for (std::u16string_view word : Split(form, u',')) {
+  ForEachPiece(form, u',', [&](std::u16string_view word) {
     prepared.Words.push_back({std::u16string(word), ClassFromName(word)});
-  }
+  });
   for (char16_t c : pattern) prepared.Pattern.Push(static_cast<char>(c));
   return prepared;
 }
@@ -44,8 +45,15 @@ void InstructionTable::Clear() {
   entries_.clear();
 }
 
+void InstructionTable::Reserve(std::size_t entries) {
+  entries_.reserve(entries);
+  prepared_.reserve(entries);
+  index_.reserve(entries);
+}
+
 void InstructionTable::Add(InstructionEntry entry) {
   std::vector<PreparedForm> forms;
+  forms.reserve(entry.Forms.size());
   for (std::size_t i = 0; i < entry.Forms.size(); ++i) {
     forms.push_back(Prepare(entry.Forms[i], entry.Patterns[i]));
   }
@@ -57,11 +65,16 @@ void InstructionTable::Add(InstructionEntry entry) {
 }
 
 void AddInstructionEntry(std::u16string_view definition) {
-  const auto pieces = Split(definition, u' ');
+  // The mnemonic, a blank, the forms; anything after a further blank is not read.
+  const std::size_t blank = definition.find(u' ');
   InstructionEntry entry;
-  entry.Mnemonic = std::u16string(pieces[0]);
-  const std::u16string_view forms = pieces.size() > 1 ? pieces[1] : std::u16string_view{};
-  for (std::u16string_view piece : Split(forms, u'|')) {
+  entry.Mnemonic = std::u16string(definition.substr(0, blank));
+  std::u16string_view forms;
+  if (blank != std::u16string_view::npos) {
+    forms = definition.substr(blank + 1);
+    forms = forms.substr(0, forms.find(u' '));
+  }
+  ForEachPiece(forms, u'|', [&](std::u16string_view piece) {
     const std::size_t colon = piece.find(u':');
     if (colon == std::u16string_view::npos) {
       entry.Forms.emplace_back();
@@ -70,7 +83,7 @@ void AddInstructionEntry(std::u16string_view definition) {
       entry.Forms.emplace_back(piece.substr(0, colon));
       entry.Patterns.emplace_back(piece.substr(colon + 1));
     }
-  }
+  });
   Table().Add(std::move(entry));
 }
 
@@ -78,6 +91,7 @@ void BuildInstructionTable() {
   const auto definitions = InstructionDefinitions();
   if (Table().Count() == static_cast<std::int16_t>(definitions.size())) return;
   Table().Clear();
+  Table().Reserve(definitions.size());
   for (const char* text : definitions) {
     const std::string_view ascii(text);
     AddInstructionEntry(std::u16string(ascii.begin(), ascii.end()));

@@ -41,6 +41,7 @@ class InstructionTable {
   const std::vector<PreparedForm>& Prepared(int entry) const { return prepared_[entry]; }
 
   void Clear();
+  void Reserve(std::size_t entries);
   void Add(InstructionEntry entry);
 
  private:
