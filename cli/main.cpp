@@ -214,7 +214,8 @@ int Run(const std::vector<std::string_view>& args) {
 // thousands. Nothing depends on it but speed.
 void PrepareHeap() {
   constexpr std::size_t kHugePage = 2 << 20;
-  mallopt(M_MMAP_THRESHOLD, 32 << 20);  // large blocks come from the heap as well (the most allowed)
+  mallopt(M_MMAP_THRESHOLD,
+          32 << 20);  // large blocks come from the heap as well (the most allowed)
   mallopt(M_TRIM_THRESHOLD, 512 << 20);  // and what is freed stays for the next use
   mallopt(M_TOP_PAD, 64 << 20);          // the heap grows 64 MB at a time, without touching it
   auto* const before = static_cast<char*>(sbrk(0));

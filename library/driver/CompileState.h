@@ -89,7 +89,7 @@ struct CompileState {
   // Encodings already made during this compile, by statement text: programs repeat their texts,
   // the sizing texts with placeholders all the more, and an encoding depends on its text alone.
   TextMap<const Encoding*> Encodings;
-  TextStore EncodedTexts;              // the keys of Encodings
+  TextStore EncodedTexts;               // the keys of Encodings
   BlockStore<Encoding> KnownEncodings;  // what they point to
 
   bool InstructionKnown = false;

@@ -26,7 +26,8 @@ class BlockStore {
       return {large_.back().get(), n};
     }
     if (used_ + n > kBlockSize || next_ == 0) {
-      if (next_ == blocks_.size()) blocks_.push_back(std::make_unique_for_overwrite<T[]>(kBlockSize));
+      if (next_ == blocks_.size())
+        blocks_.push_back(std::make_unique_for_overwrite<T[]>(kBlockSize));
       ++next_;
       used_ = 0;
     }

@@ -48,7 +48,8 @@ class RangeIndex {
   };
   RangeIndex(std::size_t n, const std::vector<Range>& ranges)
       : size_(std::max<std::size_t>(n, 1)), first_(4 * size_ + 1, 0) {
-    for (const Range& r : ranges) Cover(1, 0, size_ - 1, r, [&](std::size_t node) { ++first_[node]; });
+    for (const Range& r : ranges)
+      Cover(1, 0, size_ - 1, r, [&](std::size_t node) { ++first_[node]; });
     // Counts to start positions: node k's ranges end where node k + 1's begin.
     std::size_t total = 0;
     for (std::uint32_t& f : first_) total += std::exchange(f, static_cast<std::uint32_t>(total));

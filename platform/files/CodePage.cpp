@@ -124,7 +124,6 @@ char16_t CharFrom1251(std::uint8_t byte) {
   return Char1251(byte);
 }
 
-
 std::optional<std::uint8_t> CharTo1251(char16_t ch) {
   if (ch < 0x80) return static_cast<std::uint8_t>(ch);
   if (ch >= 0x0410 && ch <= 0x044F) return static_cast<std::uint8_t>(0xC0 + (ch - 0x0410));
@@ -146,17 +145,18 @@ std::u16string Decode1251Lines(std::string_view bytes) {
   // Every line end becomes CR LF, and the last line gets one when it has none. The text is walked
   // twice, to count and to write, so that it is written once without growing.
   std::size_t length = 0;
-  ForEachLinePiece(bytes, [&](std::string_view run) { length += run.size(); },
-                   [&] { length += 2; });
+  ForEachLinePiece(
+      bytes, [&](std::string_view run) { length += run.size(); }, [&] { length += 2; });
   const bool openEnd = !bytes.empty() && bytes.back() != '\r' && bytes.back() != '\n';
   if (openEnd) length += 2;
   std::u16string text(length, u'\0');
   char16_t* out = text.data();
-  ForEachLinePiece(bytes, [&](std::string_view run) { out = DecodeRun(run, out); },
-                   [&] {
-                     *out++ = u'\r';
-                     *out++ = u'\n';
-                   });
+  ForEachLinePiece(
+      bytes, [&](std::string_view run) { out = DecodeRun(run, out); },
+      [&] {
+        *out++ = u'\r';
+        *out++ = u'\n';
+      });
   if (openEnd) {
     *out++ = u'\r';
     *out++ = u'\n';

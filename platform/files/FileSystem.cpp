@@ -120,7 +120,8 @@ void BinaryFileWriter::Write(std::span<const std::uint8_t> bytes) {
 
 void BinaryFileWriter::Flush() {
   if (buffer_.empty()) return;
-  const bool written = std::fwrite(buffer_.data(), 1, buffer_.size(), file_.get()) == buffer_.size();
+  const bool written =
+      std::fwrite(buffer_.data(), 1, buffer_.size(), file_.get()) == buffer_.size();
   buffer_.clear();
   if (!written) throw FileError("cannot write the output file");
 }

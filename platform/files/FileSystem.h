@@ -8,8 +8,8 @@
 #include <span>
 #include <stdexcept>
 #include <string>
-#include <vector>
 #include <string_view>
+#include <vector>
 
 namespace platform {
 

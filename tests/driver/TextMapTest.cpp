@@ -10,7 +10,9 @@ namespace {
 
 TEST(TextMap, KeepsTheFirstValueOfEveryKeyThroughGrowth) {
   std::vector<std::u16string> keys;
-  for (int i = 0; i < 5000; ++i) keys.push_back(u"L" + std::u16string(i % 7, u'x') + char16_t(u'0' + i % 10) + std::u16string(1, char16_t(i)));
+  for (int i = 0; i < 5000; ++i)
+    keys.push_back(u"L" + std::u16string(i % 7, u'x') + char16_t(u'0' + i % 10) +
+                   std::u16string(1, char16_t(i)));
   TextMap<int> map;
   for (int i = 0; i < 5000; ++i) {
     const auto [value, added] = map.Insert(keys[i], i);

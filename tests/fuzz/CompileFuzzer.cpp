@@ -215,9 +215,9 @@ void CheckPromises(const Outcome& r) {
 // instruction.
 void CheckInstructions() {
   for (const brisel::Statement& st : brisel::State().Statements.Items()) {
-    const std::u16string& m = st.Mnemonic;
+    const std::u16string_view m = st.Mnemonic;
     if (m.empty() || m == u"org" || m == u"rb" || m == u"include") continue;
-    std::u16string text = m;
+    std::u16string text(m);
     for (std::size_t k = 0; k < st.Operands.size(); ++k) {
       text += k == 0 ? u' ' : u',';
       text += st.Operands[k];
