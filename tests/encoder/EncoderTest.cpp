@@ -203,6 +203,7 @@ TEST(SubstituteField, PlacesFieldsAndLeftovers) {
   EXPECT_EQ(SubstituteField(BitString("01000aaa"), "", 'a').View(), "01000");
   EXPECT_EQ(SubstituteField(BitString("0101"), "111", 'a').View(), "0101");
   EXPECT_EQ(SubstituteField(BitString("aa00a"), "1", 'a').View(), "100");
+  EXPECT_EQ(SubstituteField(BitString("1aa0ba1"), "011", 'a').View(), "1010b11");  // one each
 }
 
 }  // namespace
