@@ -7,6 +7,7 @@
 #include "library/driver/SourceHelpers.h"
 #include "library/encoder/HexConvert.h"
 #include "library/passes/Passes.h"
+#include "library/passes/TokenisedLines.h"
 #include "platform/files/CodePage.h"
 #include "platform/files/FileSystem.h"
 #include "platform/files/TextNumber.h"
@@ -45,7 +46,7 @@ class StatementBuilder {
  public:
   explicit StatementBuilder(CompileState& state) : s_(state), list_(state.Statements) {}
 
-  void Add(const LineTokens& tokens, Int16 line, std::u16string_view file) {
+  void Add(const LineView& tokens, Int16 line, std::u16string_view file) {
     if (tokens.UnencodableCharacter) {
       s_.ValueInRange = false;
       return;
@@ -71,7 +72,7 @@ class StatementBuilder {
       // Written with more than one operand the statement keeps none, so the encoder rejects it.
       if (tokens.Operands.size() == 1) {
         st.Operands = list_.NewOperands(2);
-        st.Operands[0] = list_.Keep(std::u16string_view(tokens.Mnemonic).substr(set ? 3 : 1));
+        st.Operands[0] = list_.Keep(tokens.Mnemonic.substr(set ? 3 : 1));
         st.Operands[1] = list_.Keep(tokens.Operands[0]);
       }
       st.OperandCount = static_cast<Int16>(st.Operands.size());
@@ -113,8 +114,8 @@ class StatementBuilder {
   // Each operand of "db" becomes one statement, each character of a string one statement too; the
   // line's label goes to the first statement of the first operand, and is lost when that operand
   // is an empty string.
-  void AddData(const LineTokens& tokens, Statement& st) {
-    for (const std::u16string& op : tokens.Operands) {
+  void AddData(const LineView& tokens, Statement& st) {
+    for (const std::u16string_view op : tokens.Operands) {
       if (!op.starts_with(kQuote)) {
         if (!AddByte(list_.Keep(op), st)) return;
         continue;
@@ -146,13 +147,14 @@ std::u16string FileNameOf(const std::u16string& path) {
   return slash == std::u16string::npos ? path : path.substr(slash + 1);
 }
 
-void ReadIncludeFile(CompileState& s, StatementBuilder& builder, LineTokens& tokens,
-                     const std::u16string& path) {
+void ReadIncludeFile(CompileState& s, StatementBuilder& builder, const std::u16string& path) {
   platform::TextLineReader reader(path);
   const std::u16string_view name = s.Statements.Keep(FileNameOf(path));
   s.IncludePaths.try_emplace(std::u16string(name), path);
   s.IncludesRead.push_back(path);
   std::u16string line;
+  LineTokens tokens;
+  std::vector<std::u16string_view> operands;
   for (long long number = 1; reader.Next(line); ++number) {
     s.CurrentLine = ToInt16(number);
     TokeniseLine(line, tokens);
@@ -160,7 +162,7 @@ void ReadIncludeFile(CompileState& s, StatementBuilder& builder, LineTokens& tok
       s.IncludeFailed = true;
       return;
     }
-    builder.Add(tokens, s.CurrentLine, name);
+    builder.Add(ViewOf(tokens, operands), s.CurrentLine, name);
     if (StopAfterStatement(s)) return;
   }
 }
@@ -318,36 +320,34 @@ void BuildStatementList(std::u16string_view sourceText) {
   s.LastGlobalLabel.clear();
   StatementBuilder builder(s);
 
-  LineTokens tokens;
   long long number = 0;
   // Room for the most statements a list can hold: pages are only touched as statements arrive,
   // and the list is never moved.
   s.Statements.Items().reserve(INT16_MAX);
-  SourceLineReader lines(sourceText);
-  for (std::u16string_view line; lines.Next(line);) {
+  const TokenisedLines lines(sourceText);
+  lines.ForEach([&](const LineView& tokens) {
     s.CurrentLine = ToInt16(++number);
     s.CurrentFile.clear();
-    TokeniseLine(line, tokens);
     if (tokens.Mnemonic == u"include") {
       if (tokens.Operands.size() != 1) {
         s.OperandsValid = false;
-        return;
+        return false;
       }
-      const std::u16string path = ResolveIncludePath(tokens.Operands[0]);
+      const std::u16string operand(tokens.Operands[0]);
+      const std::u16string path = ResolveIncludePath(operand);
       if (!FileExists(path)) {
         s.SourceFileFound = false;
-        s.IncludePaths.try_emplace(tokens.Operands[0], path);
-        return;
+        s.IncludePaths.try_emplace(operand, path);
+        return false;
       }
-      s.CurrentFile = tokens.Operands[0];
-      s.IncludePaths.try_emplace(s.CurrentFile, path);
-      ReadIncludeFile(s, builder, tokens, path);
-      if (s.IncludeFailed || StopAfterStatement(s)) return;
-      continue;
+      s.CurrentFile = operand;
+      s.IncludePaths.try_emplace(operand, path);
+      ReadIncludeFile(s, builder, path);
+      return !s.IncludeFailed && !StopAfterStatement(s);
     }
     builder.Add(tokens, s.CurrentLine, {});
-    if (StopAfterStatement(s)) return;
-  }
+    return !StopAfterStatement(s);
+  });
 }
 
 }  // namespace brisel

@@ -1,0 +1,66 @@
+#pragma once
+// The lines of a source text cut into tokens ahead of pass 1's statements. A long text is shared
+// out among threads by ranges of whole lines; the tokens are handed out in line order, as if the
+// lines had been cut one by one.
+#include <cstdint>
+#include <exception>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "library/driver/TextStore.h"
+#include "library/passes/Ps1.h"
+
+namespace brisel {
+
+// One line's tokens, as views.
+struct LineView {
+  std::u16string_view Label;
+  std::u16string_view Mnemonic;
+  std::span<const std::u16string_view> Operands;
+  bool UnencodableCharacter = false;
+};
+
+// The tokens of `tokens` as views of it; the operand views are kept in `operands`.
+LineView ViewOf(const LineTokens& tokens, std::vector<std::u16string_view>& operands);
+
+class TokenisedLines {
+ public:
+  // Cuts the lines of `text` (separated by CR LF) with up to `threads` threads; 0 lets the length
+  // of the text and the machine decide.
+  explicit TokenisedLines(std::u16string_view text, unsigned threads = 0);
+
+  // Hands every line's tokens to `visit` in order, until it returns false.
+  template <typename Visit>
+  void ForEach(Visit&& visit) const {
+    for (const Part& part : parts_) {
+      for (const Part::Line& line : part.lines) {
+        const LineView view{line.label, line.mnemonic,
+                            std::span(part.operands).subspan(line.firstOperand, line.operandCount),
+                            line.unencodable};
+        if (!visit(view)) return;
+      }
+    }
+  }
+
+ private:
+  // The lines that one thread cuts.
+  struct Part {
+    struct Line {
+      std::u16string_view label, mnemonic;
+      std::uint32_t firstOperand = 0, operandCount = 0;
+      bool unencodable = false;
+    };
+    std::u16string_view text;  // whole lines, without the CR LF after the last
+    TextStore texts;
+    std::vector<std::u16string_view> operands;
+    std::vector<Line> lines;
+    std::exception_ptr failure;
+  };
+
+  static void Cut(Part& part);
+
+  std::vector<Part> parts_;
+};
+
+}  // namespace brisel
