@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <thread>
+#include <vector>
 
 namespace platform {
 namespace {
@@ -118,6 +120,35 @@ char16_t* DecodeRun(std::string_view run, char16_t* out) {
   return out + n;
 }
 
+// Below this many bytes a part is not worth a thread of its own.
+constexpr std::size_t kBytesPerThread = 128 * 1024;
+constexpr unsigned kMostThreads = 8;
+
+// The bytes in parts of about the same length, each but the last ending just behind a LF.
+std::vector<std::string_view> SplitBehindLineFeeds(std::string_view bytes) {
+  const unsigned machine = std::max(1u, std::thread::hardware_concurrency());
+  const std::size_t count =
+      std::clamp<std::size_t>(bytes.size() / kBytesPerThread, 1, std::min(machine, kMostThreads));
+  std::vector<std::string_view> parts;
+  std::size_t start = 0;
+  for (std::size_t k = 1; k < count; ++k) {
+    const std::size_t lf = bytes.find('\n', std::max(start, bytes.size() / count * k));
+    if (lf == std::string_view::npos) break;
+    parts.push_back(bytes.substr(start, lf + 1 - start));
+    start = lf + 1;
+  }
+  parts.push_back(bytes.substr(start));
+  return parts;
+}
+
+// Runs work(0) .. work(count - 1), each on a thread of its own but the first.
+template <typename Work>
+void ForEachPart(std::size_t count, Work&& work) {
+  std::vector<std::jthread> threads;
+  for (std::size_t k = 1; k < count; ++k) threads.emplace_back([&work, k] { work(k); });
+  work(0);
+}
+
 }  // namespace
 
 char16_t CharFrom1251(std::uint8_t byte) {
@@ -142,24 +173,33 @@ std::u16string Decode1251(std::string_view bytes) {
 
 std::u16string Decode1251Lines(std::string_view bytes) {
   if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
-  // Every line end becomes CR LF, and the last line gets one when it has none. The text is walked
-  // twice, to count and to write, so that it is written once without growing.
-  std::size_t length = 0;
-  ForEachLinePiece(
-      bytes, [&](std::string_view run) { length += run.size(); }, [&] { length += 2; });
+  // Every line end becomes CR LF, and the last line gets one when it has none. A long text is
+  // shared out among threads in parts that end just behind a LF, so that no CR LF pair is cut;
+  // each part is walked twice, to count and to write, so that the text is written once without
+  // growing.
+  const std::vector<std::string_view> parts = SplitBehindLineFeeds(bytes);
+  std::vector<std::size_t> offsets(parts.size() + 1, 0);
+  ForEachPart(parts.size(), [&](std::size_t k) {
+    std::size_t length = 0;
+    ForEachLinePiece(
+        parts[k], [&](std::string_view run) { length += run.size(); }, [&] { length += 2; });
+    offsets[k + 1] = length;
+  });
+  for (std::size_t k = 0; k < parts.size(); ++k) offsets[k + 1] += offsets[k];
   const bool openEnd = !bytes.empty() && bytes.back() != '\r' && bytes.back() != '\n';
-  if (openEnd) length += 2;
-  std::u16string text(length, u'\0');
-  char16_t* out = text.data();
-  ForEachLinePiece(
-      bytes, [&](std::string_view run) { out = DecodeRun(run, out); },
-      [&] {
-        *out++ = u'\r';
-        *out++ = u'\n';
-      });
+  std::u16string text(offsets.back() + (openEnd ? 2 : 0), u'\0');
+  ForEachPart(parts.size(), [&](std::size_t k) {
+    char16_t* out = text.data() + offsets[k];
+    ForEachLinePiece(
+        parts[k], [&](std::string_view run) { out = DecodeRun(run, out); },
+        [&] {
+          *out++ = u'\r';
+          *out++ = u'\n';
+        });
+  });
   if (openEnd) {
-    *out++ = u'\r';
-    *out++ = u'\n';
+    text[text.size() - 2] = u'\r';
+    text[text.size() - 1] = u'\n';
   }
   return text;
 }

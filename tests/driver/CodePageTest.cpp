@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <random>
+#include <string>
+
 #include "platform/files/CodePage.h"
 
 namespace platform {
@@ -32,6 +35,28 @@ TEST(CodePage, FileTextBecomesCrLfLines) {
       {"\xCF\x98", u"П\u0098\r\n"},
   };
   for (auto [bytes, text] : cases) EXPECT_EQ(Decode1251Lines(bytes), text) << bytes;
+}
+
+// A long text is decoded in parts; wherever they meet, the text must be the one a byte-by-byte
+// reading gives.
+TEST(CodePage, ALongTextDecodesAsItsBytesOneByOne) {
+  std::mt19937 rng(3);
+  const char* pieces[] = {"mov ax,5", "\r", "\n", "\r\n", "\xC0\xFF", " ", ";x", "\n\n", "\r\r"};
+  std::string bytes;
+  while (bytes.size() < 3 * 1024 * 1024) bytes += pieces[rng() % std::size(pieces)];
+  bytes += "end";
+  std::u16string expected;
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    const char c = bytes[i];
+    if (c == '\r' || c == '\n') {
+      if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
+      expected += u"\r\n";
+    } else {
+      expected += CharFrom1251(static_cast<std::uint8_t>(c));
+    }
+  }
+  expected += u"\r\n";
+  EXPECT_TRUE(Decode1251Lines(bytes) == expected);
 }
 
 TEST(CodePage, Utf8RoundTripsAndReplacesMalformedBytes) {
