@@ -48,6 +48,7 @@ bool NeedsLongForm(std::u16string_view operand, const Statement& st, Int16 value
 }
 
 bool HasShortReference(std::u16string_view operand) {
+  if (operand.find(u'@') == std::u16string_view::npos) return false;  // most operands
   bool found = false;
   std::u16string_view previous;
   ForEachAddressPart(operand, [&](std::u16string_view piece) {
