@@ -321,10 +321,10 @@ void BuildStatementList(std::u16string_view sourceText) {
   StatementBuilder builder(s);
 
   long long number = 0;
-  // Room for the most statements a list can hold: pages are only touched as statements arrive,
-  // and the list is never moved.
-  s.Statements.Items().reserve(INT16_MAX);
   const TokenisedLines lines(sourceText);
+  // About a statement a line; db strings and include files add more, and the list grows then.
+  const std::size_t expected = lines.LineCount() + lines.LineCount() / 8 + 64;
+  s.Statements.Items().reserve(std::min<std::size_t>(expected, INT16_MAX));
   lines.ForEach([&](const LineView& tokens) {
     s.CurrentLine = ToInt16(++number);
     s.CurrentFile.clear();

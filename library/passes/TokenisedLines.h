@@ -30,6 +30,12 @@ class TokenisedLines {
   // of the text and the machine decide.
   explicit TokenisedLines(std::u16string_view text, unsigned threads = 0);
 
+  std::size_t LineCount() const {
+    std::size_t count = 0;
+    for (const Part& part : parts_) count += part.lines.size();
+    return count;
+  }
+
   // Hands every line's tokens to `visit` in order, until it returns false.
   template <typename Visit>
   void ForEach(Visit&& visit) const {

@@ -49,12 +49,20 @@ std::vector<Tokens> Shared(std::u16string_view text, unsigned threads) {
 // with empty lines, lone CRs and LFs, CR LF pairs where the parts meet, with and without a final
 // line end, shorter than the number of threads.
 TEST(TokenisedLines, GiveTheLinesOfTheTextHoweverItIsSharedOut) {
-  std::vector<std::u16string> texts = {
-      u"",      u"\r\n",       u"\r\n\r\n\r\n", u"a",      u"a\r\n",  u"x: mov ax,5\r\n\r\nnop",
-      u"\r\r\n", u"a\rb\nc\r\n", u"\n\r\n\r",   u"db \"a\r\nb\"", u"\r\n\r\nx:\r\n"};
+  std::vector<std::u16string> texts = {u"",
+                                       u"\r\n",
+                                       u"\r\n\r\n\r\n",
+                                       u"a",
+                                       u"a\r\n",
+                                       u"x: mov ax,5\r\n\r\nnop",
+                                       u"\r\r\n",
+                                       u"a\rb\nc\r\n",
+                                       u"\n\r\n\r",
+                                       u"db \"a\r\nb\"",
+                                       u"\r\n\r\nx:\r\n"};
   std::mt19937 rng(7);
-  const char16_t* pieces[] = {u"\r\n", u"\r", u"\n", u" ", u"l1:", u".x:", u"mov", u"ax,",
-                              u"5", u"\"", u";c", u"db", u"$ff", u"@p", u"\u00FC"};
+  const char16_t* pieces[] = {u"\r\n", u"\r", u"\n", u" ",  u"l1:", u".x:", u"mov",   u"ax,",
+                              u"5",    u"\"", u";c", u"db", u"$ff", u"@p",  u"\u00FC"};
   for (int n = 0; n < 200; ++n) {
     std::u16string text;
     const int length = static_cast<int>(rng() % 60);
@@ -64,7 +72,8 @@ TEST(TokenisedLines, GiveTheLinesOfTheTextHoweverItIsSharedOut) {
   for (const std::u16string& text : texts) {
     const std::vector<Tokens> expected = OneByOne(text);
     for (unsigned threads = 1; threads <= 9; ++threads)
-      ASSERT_EQ(Shared(text, threads), expected) << threads << " threads: " << testing_support::N(text);
+      ASSERT_EQ(Shared(text, threads), expected)
+          << threads << " threads: " << testing_support::N(text);
   }
 }
 
