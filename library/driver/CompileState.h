@@ -8,6 +8,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "library/driver/EncodingStore.h"
 #include "library/driver/Fault.h"
 #include "library/driver/TextMap.h"
 #include "library/driver/TextStore.h"
@@ -86,11 +87,10 @@ struct CompileState {
   std::unordered_map<std::u16string, std::u16string> IncludePaths;
   // The include files that pass 1 read, in order.
   std::vector<std::u16string> IncludesRead;
-  // Encodings already made during this compile, by statement text: programs repeat their texts,
-  // the sizing texts with placeholders all the more, and an encoding depends on its text alone.
-  TextMap<const Encoding*> Encodings;
-  TextStore EncodedTexts;               // the keys of Encodings
-  BlockStore<Encoding> KnownEncodings;  // what they point to
+  // Encodings already made during this compile. The passes that share their statements out
+  // among threads give each thread a store of its own; the statements point into all of them.
+  EncodingStore Encodings;
+  std::vector<EncodingStore> ThreadEncodings;
 
   bool InstructionKnown = false;
   bool OperandsValid = false;

@@ -315,8 +315,7 @@ void BuildStatementList(std::u16string_view sourceText) {
   s.IncludePaths.clear();
   s.IncludesRead.clear();
   s.Encodings.Clear();
-  s.EncodedTexts.Clear();
-  s.KnownEncodings.Clear();
+  for (EncodingStore& store : s.ThreadEncodings) store.Clear();
   s.LastGlobalLabel.clear();
   StatementBuilder builder(s);
 

@@ -63,12 +63,7 @@ inline std::u16string SizingText(const Statement& st, bool shortForm) {
 
 // The encoding of a statement text, made once per compile.
 inline const Encoding& EncodeOnce(std::u16string_view text) {
-  CompileState& s = State();
-  if (const Encoding* const* found = s.Encodings.Find(text)) return **found;
-  Encoding& made = s.KnownEncodings.Take(1)[0];
-  made = Encode(text);
-  s.Encodings.Insert(s.EncodedTexts.Keep(text), &made);
-  return made;
+  return State().Encodings.EncodeOnce(text);
 }
 
 inline void StatementText(const Statement& st, std::u16string& text) {

@@ -1,20 +1,14 @@
 #include "library/passes/TokenisedLines.h"
 
 #include <algorithm>
-#include <thread>
+
+#include "library/passes/Parallel.h"
 
 namespace brisel {
 namespace {
 
 // Below this many characters a part is not worth a thread of its own.
 constexpr std::size_t kCharactersPerThread = 64 * 1024;
-constexpr unsigned kMostThreads = 8;
-
-unsigned ThreadsFor(std::size_t characters) {
-  const std::size_t wanted = characters / kCharactersPerThread;
-  const unsigned machine = std::max(1u, std::thread::hardware_concurrency());
-  return static_cast<unsigned>(std::clamp<std::size_t>(wanted, 1, std::min(machine, kMostThreads)));
-}
 
 // Where the line that contains position `at` ends: just behind its CR LF, or the end of the text.
 std::size_t EndOfLine(std::u16string_view text, std::size_t at) {
@@ -31,7 +25,7 @@ LineView ViewOf(const LineTokens& tokens, std::vector<std::u16string_view>& oper
 
 TokenisedLines::TokenisedLines(std::u16string_view text, unsigned threads) {
   if (text.empty()) return;  // a text without characters has no lines
-  if (threads == 0) threads = ThreadsFor(text.size());
+  if (threads == 0) threads = ThreadsFor(text.size(), kCharactersPerThread);
   // Parts of about the same length, each ending just behind a CR LF; the last takes the rest,
   // the final line (perhaps empty) included.
   std::size_t start = 0;
@@ -43,39 +37,26 @@ TokenisedLines::TokenisedLines(std::u16string_view text, unsigned threads) {
   }
   parts_.emplace_back().text = text.substr(start);
 
-  if (parts_.size() == 1) {
-    Cut(parts_.front());
-  } else {
-    std::vector<std::jthread> workers;
-    workers.reserve(parts_.size() - 1);
-    for (std::size_t k = 1; k < parts_.size(); ++k) workers.emplace_back(Cut, std::ref(parts_[k]));
-    Cut(parts_.front());
-  }  // the workers are joined here
-  for (const Part& part : parts_) {
-    if (part.failure) std::rethrow_exception(part.failure);
-  }
+  ForEachRange(parts_.size(), static_cast<unsigned>(parts_.size()),
+               [&](std::size_t first, std::size_t, unsigned) { Cut(parts_[first]); });
 }
 
 void TokenisedLines::Cut(Part& part) {
-  try {
-    LineTokens tokens;
-    const auto cut = [&](std::u16string_view line) {
-      TokeniseLine(line, tokens);
-      Part::Line& out = part.lines.emplace_back();
-      out.label = part.texts.Keep(tokens.Label);
-      out.mnemonic = part.texts.Keep(tokens.Mnemonic);
-      out.firstOperand = static_cast<std::uint32_t>(part.operands.size());
-      out.operandCount = static_cast<std::uint32_t>(tokens.Operands.size());
-      out.unencodable = tokens.UnencodableCharacter;
-      for (const std::u16string& op : tokens.Operands) part.operands.push_back(part.texts.Keep(op));
-    };
-    // Only a part between two others can be empty: it is one empty line.
-    if (part.text.empty()) cut(part.text);
-    SourceLineReader reader(part.text);
-    for (std::u16string_view line; reader.Next(line);) cut(line);
-  } catch (...) {
-    part.failure = std::current_exception();
-  }
+  LineTokens tokens;
+  const auto cut = [&](std::u16string_view line) {
+    TokeniseLine(line, tokens);
+    Part::Line& out = part.lines.emplace_back();
+    out.label = part.texts.Keep(tokens.Label);
+    out.mnemonic = part.texts.Keep(tokens.Mnemonic);
+    out.firstOperand = static_cast<std::uint32_t>(part.operands.size());
+    out.operandCount = static_cast<std::uint32_t>(tokens.Operands.size());
+    out.unencodable = tokens.UnencodableCharacter;
+    for (const std::u16string& op : tokens.Operands) part.operands.push_back(part.texts.Keep(op));
+  };
+  // Only a part between two others can be empty: it is one empty line.
+  if (part.text.empty()) cut(part.text);
+  SourceLineReader reader(part.text);
+  for (std::u16string_view line; reader.Next(line);) cut(line);
 }
 
 }  // namespace brisel

@@ -3,7 +3,6 @@
 // out among threads by ranges of whole lines; the tokens are handed out in line order, as if the
 // lines had been cut one by one.
 #include <cstdint>
-#include <exception>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -61,7 +60,6 @@ class TokenisedLines {
     TextStore texts;
     std::vector<std::u16string_view> operands;
     std::vector<Line> lines;
-    std::exception_ptr failure;
   };
 
   static void Cut(Part& part);

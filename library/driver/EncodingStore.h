@@ -1,0 +1,36 @@
+#pragma once
+// Encodings already made during a compile, by statement text: programs repeat their texts, the
+// sizing texts with placeholders all the more, and an encoding depends on its text alone. What it
+// hands out stays where it is until Clear.
+#include <string_view>
+
+#include "library/driver/TextMap.h"
+#include "library/driver/TextStore.h"
+#include "library/encoder/Encoder.h"
+
+namespace brisel {
+
+class EncodingStore {
+ public:
+  // The encoding of `text`, made on its first use.
+  const Encoding& EncodeOnce(std::u16string_view text) {
+    if (const Encoding* const* found = index_.Find(text)) return **found;
+    Encoding& made = encodings_.Take(1)[0];
+    made = Encode(text);
+    index_.Insert(texts_.Keep(text), &made);
+    return made;
+  }
+
+  void Clear() {
+    index_.Clear();
+    texts_.Clear();
+    encodings_.Clear();
+  }
+
+ private:
+  TextMap<const Encoding*> index_;
+  TextStore texts_;                 // the keys of index_
+  BlockStore<Encoding> encodings_;  // what they point to
+};
+
+}  // namespace brisel
