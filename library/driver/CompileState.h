@@ -87,10 +87,8 @@ struct CompileState {
   std::unordered_map<std::u16string, std::u16string> IncludePaths;
   // The include files that pass 1 read, in order.
   std::vector<std::u16string> IncludesRead;
-  // Encodings already made during this compile. The passes that share their statements out
-  // among threads give each thread a store of its own; the statements point into all of them.
+  // Encodings already made during this compile; the statements point into it.
   EncodingStore Encodings;
-  std::vector<EncodingStore> ThreadEncodings;
 
   bool InstructionKnown = false;
   bool OperandsValid = false;

@@ -315,7 +315,6 @@ void BuildStatementList(std::u16string_view sourceText) {
   s.IncludePaths.clear();
   s.IncludesRead.clear();
   s.Encodings.Clear();
-  for (EncodingStore& store : s.ThreadEncodings) store.Clear();
   s.LastGlobalLabel.clear();
   StatementBuilder builder(s);
 

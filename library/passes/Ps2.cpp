@@ -1,12 +1,9 @@
 // Pass 2: offsets and sizes.
-#include <algorithm>
-
 #include "library/driver/CompileState.h"
 #include "library/driver/SourceHelpers.h"
 #include "library/encoder/Encoder.h"
 #include "library/encoder/HexConvert.h"
 #include "library/encoder/OperandFields.h"
-#include "library/passes/Parallel.h"
 #include "library/passes/Passes.h"
 #include "library/passes/StatementText.h"
 
@@ -22,26 +19,17 @@ bool HasReference(const Statement& st) {
 
 // Sizes a statement by encoding its text with symbol references as placeholders: two digits where
 // the encoder accepts them, else four. A statement marked long gets four-digit placeholders only.
-const Encoding& SizeStatement(Statement& st, bool hasReference, std::u16string& text,
-                              EncodingStore& store) {
+const Encoding& SizeStatement(Statement& st, bool hasReference, std::u16string& text) {
   if (!st.Long) {
     SizingText(st, true, text);
-    const Encoding& e = store.EncodeOnce(text);
+    const Encoding& e = EncodeOnce(text);
     st.ShortForm = e.Matched;
     // Without a reference the long text is the same text.
     if (e.Matched || !hasReference) return e;
   }
   st.ShortForm = false;
   SizingText(st, false, text);
-  return store.EncodeOnce(text);
-}
-
-// Whether some operand is a "$" number written with two digits.
-bool CanWiden(const Statement& st) {
-  for (std::u16string_view op : st.Operands) {
-    if (op.size() == 2 && IsHexNumber(op)) return true;
-  }
-  return false;
+  return EncodeOnce(text);
 }
 
 // A "$" number written with two digits where only four fit: 05 becomes 0005. Tells whether any
@@ -64,42 +52,10 @@ bool ReadCount(const Statement& st, Int16& value) {
   return true;
 }
 
-// Below this many statements to size a thread is not worth starting.
-constexpr std::size_t kStatementsPerThread = 2048;
-
-// Sizes ahead, on several threads when there are many, the code statements not sized yet: a sizing
-// depends on its statement alone, and each thread keeps its encodings in a store of its own. A
-// statement that would have to be widened is left to the pass, which keeps the widened texts.
-void SizeAhead(CompileState& s) {
-  std::vector<Statement>& items = s.Statements.Items();
-  const auto waiting = [](const Statement& st) {
-    return !st.Sized && KindOf(st) == StatementKind::Code;
-  };
-  const auto count = static_cast<std::size_t>(std::count_if(items.begin(), items.end(), waiting));
-  const unsigned threads = ThreadsFor(count, kStatementsPerThread);
-  if (threads < 2) return;
-  if (s.ThreadEncodings.size() < threads) s.ThreadEncodings.resize(threads);
-  ForEachRange(items.size(), threads, [&](std::size_t first, std::size_t last, unsigned k) {
-    EncodingStore& store = s.ThreadEncodings[k];
-    std::u16string text;
-    for (std::size_t i = first; i < last; ++i) {
-      Statement& st = items[i];
-      if (!waiting(st)) continue;
-      const bool hasReference = HasReference(st);
-      const Encoding& e = SizeStatement(st, hasReference, text, store);
-      if (!e.OperandsValid && CanWiden(st)) continue;
-      st.SizedTextIsFinal = !hasReference;
-      st.Encoded = &e;
-      st.Sized = true;
-    }
-  });
-}
-
 }  // namespace
 
 void AssignOffsets() {
   CompileState& s = State();
-  SizeAhead(s);
   s.LocationCounter = 0;
   const Int16 count = s.Statements.Count();
   Int16 lastCode = -1;
@@ -126,11 +82,11 @@ void AssignOffsets() {
     if (kind == StatementKind::Empty) continue;
     if (!st.Sized) {
       const bool hasReference = HasReference(st);
-      const Encoding* e = &SizeStatement(st, hasReference, text, s.Encodings);
+      const Encoding* e = &SizeStatement(st, hasReference, text);
       // The text is built and sized again after widening; when nothing was widened it would be
       // the same text with the same result.
       if (!e->OperandsValid && WidenOperands(st, s.Statements))
-        e = &SizeStatement(st, hasReference, text, s.Encodings);
+        e = &SizeStatement(st, hasReference, text);
       st.SizedTextIsFinal = !hasReference;
       st.Encoded = e;
       st.Sized = true;

@@ -1,11 +1,7 @@
 // Pass 4: assembling and writing the output.
-#include <algorithm>
-#include <vector>
-
 #include "library/driver/CompileState.h"
 #include "library/driver/SourceHelpers.h"
 #include "library/encoder/Encoder.h"
-#include "library/passes/Parallel.h"
 #include "library/passes/Passes.h"
 #include "library/passes/StatementText.h"
 #include "platform/files/FileSystem.h"
@@ -18,40 +14,12 @@ bool IsLoopFamily(std::u16string_view m) {
          m == u"jcxz";
 }
 
-// Below this many texts to encode a thread is not worth starting.
-constexpr std::size_t kTextsPerThread = 2048;
-
-// The encodings of the texts that pass 3 wrote, made ahead on several threads when there are many
-// (each thread keeps them in a store of its own); empty when there are few.
-std::vector<const Encoding*> EncodeAhead(CompileState& s) {
-  const std::vector<Statement>& items = s.Statements.Items();
-  const auto written = [](const Statement& st) {
-    return !st.SizedTextIsFinal && KindOf(st) == StatementKind::Code;
-  };
-  const auto count = static_cast<std::size_t>(std::count_if(items.begin(), items.end(), written));
-  const unsigned threads = ThreadsFor(count, kTextsPerThread);
-  if (threads < 2) return {};
-  if (s.ThreadEncodings.size() < threads) s.ThreadEncodings.resize(threads);
-  std::vector<const Encoding*> encoded(items.size(), nullptr);
-  ForEachRange(items.size(), threads, [&](std::size_t first, std::size_t last, unsigned k) {
-    std::u16string text;
-    for (std::size_t i = first; i < last; ++i) {
-      if (!written(items[i])) continue;
-      StatementText(items[i], text);
-      encoded[i] = &s.ThreadEncodings[k].EncodeOnce(text);
-    }
-  });
-  return encoded;
-}
-
-// Encodes the statement's text as pass 3 left it (unless `ahead` already did); the sizing
-// encoding serves when the text is the one that was sized.
-Encoding EncodeFinalText(Statement& st, const Encoding* ahead, std::u16string& text) {
+// Encodes the statement's text as pass 3 left it; the sizing encoding serves when the text is the
+// one that was sized.
+Encoding EncodeFinalText(Statement& st, std::u16string& text) {
   // Texts with their values written in repeat too (a backward jump over the same few statements,
   // the same variable read again), so they go through the same store of encodings.
-  if (ahead) {
-    st.Encoded = ahead;
-  } else if (!st.SizedTextIsFinal) {
+  if (!st.SizedTextIsFinal) {
     StatementText(st, text);
     st.Encoded = &EncodeOnce(text);
   }
@@ -78,15 +46,13 @@ void WriteOutput(const std::u16string& outputPath) {
     if (KindOf(s.Statements[i]) == StatementKind::Code) lastCode = i;
   }
 
-  const std::vector<const Encoding*> ahead = EncodeAhead(s);
   std::u16string text;
   for (Int16 i = 0; i < count; ++i) {
     Statement& st = s.Statements[i];
     SetCurrentStatement(s, st);
     const StatementKind kind = KindOf(st);
     if (kind == StatementKind::Code) {
-      const Encoding* const early = ahead.empty() ? nullptr : ahead[static_cast<std::size_t>(i)];
-      const EncodedBytes bytes = EncodeFinalText(st, early, text).Bytes;
+      const EncodedBytes bytes = EncodeFinalText(st, text).Bytes;
       if (!s.InstructionKnown || !s.OperandsValid || !s.MemorySyntaxValid ||
           !s.OperandSyntaxValid) {
         break;
