@@ -1,4 +1,4 @@
-// A long program is shared out among threads in passes 1, 2 and 4; what it gives must be what the
+// A long program's lines are shared out among threads in pass 1; what it gives must be what the
 // same statements give in a short one. The blocks below use relative jumps and local labels only,
 // so a block's bytes do not depend on where it stands.
 #include <gtest/gtest.h>
@@ -39,8 +39,8 @@ class LongProgram : public testing_support::CompileTest {
     return text;
   }
   static constexpr int kLinesPerBlock = 14;
-  // Enough for every shared pass to take several threads: some 11,000 lines, 12,000 statements
-  // and 5,000 references, in 22 KB of output.
+  // Enough for pass 1 to take several threads: some 11,000 lines (260 K characters) and 12,000
+  // statements, in 23 KB of output.
   static constexpr int kBlocks = 800;
 };
 
