@@ -7,6 +7,7 @@ void StatementList::Clear() {
   labels_.Clear();
   texts_.Clear();
   operands_.Clear();
+  adopted_.clear();
 }
 
 bool StatementList::Append(const Statement& statement) {

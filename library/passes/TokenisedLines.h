@@ -35,6 +35,14 @@ class TokenisedLines {
     return count;
   }
 
+  // The stores that hold the tokens' texts, for the caller to keep as long as it uses them; the
+  // texts stay where they are.
+  std::vector<TextStore> ReleaseTexts() {
+    std::vector<TextStore> texts;
+    for (Part& part : parts_) texts.push_back(std::move(part.texts));
+    return texts;
+  }
+
   // Hands every line's tokens to `visit` in order, until it returns false.
   template <typename Visit>
   void ForEach(Visit&& visit) const {
