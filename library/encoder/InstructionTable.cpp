@@ -35,12 +35,13 @@ InstructionTable& Table() {
 }
 
 int InstructionTable::Find(std::u16string_view mnemonic) const {
-  const auto it = index_.find(mnemonic);
-  return it == index_.end() ? -1 : it->second;
+  const int* found = index_.Find(mnemonic);
+  return found ? *found : -1;
 }
 
 void InstructionTable::Clear() {
-  index_.clear();
+  index_.Clear();
+  mnemonics_.Clear();
   prepared_.clear();
   entries_.clear();
 }
@@ -48,7 +49,6 @@ void InstructionTable::Clear() {
 void InstructionTable::Reserve(std::size_t entries) {
   entries_.reserve(entries);
   prepared_.reserve(entries);
-  index_.reserve(entries);
 }
 
 void InstructionTable::Add(InstructionEntry entry) {
@@ -59,7 +59,8 @@ void InstructionTable::Add(InstructionEntry entry) {
   }
   // Mnemonics are unique; should one repeat, the first entry keeps it, as a scan from index 0
   // would.
-  index_.try_emplace(entry.Mnemonic, static_cast<int>(entries_.size()));
+  if (!index_.Contains(entry.Mnemonic))
+    index_.Insert(mnemonics_.Keep(entry.Mnemonic), static_cast<int>(entries_.size()));
   entries_.push_back(std::move(entry));
   prepared_.push_back(std::move(forms));
 }

@@ -2,13 +2,13 @@
 // The module-wide instruction table, parsed from the definition texts, and the index by mnemonic
 // through which the encoder finds an entry.
 #include <cstdint>
-#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
+#include "library/driver/TextMap.h"
+#include "library/driver/TextStore.h"
 #include "library/encoder/OperandFields.h"
 
 namespace brisel {
@@ -47,13 +47,8 @@ class InstructionTable {
  private:
   std::vector<InstructionEntry> entries_;
   std::vector<std::vector<PreparedForm>> prepared_;
-  struct Hash {
-    using is_transparent = void;
-    std::size_t operator()(std::u16string_view s) const {
-      return std::hash<std::u16string_view>{}(s);
-    }
-  };
-  std::unordered_map<std::u16string, int, Hash, std::equal_to<>> index_;
+  TextStore mnemonics_;  // the keys of index_
+  TextMap<int> index_;
 };
 
 // The one table of the loaded library.
