@@ -16,7 +16,7 @@
 
 namespace brisel {
 
-// The texts of a statement are views: of the statement list's own store, of a literal, or of
+// The texts of a statement are views: of the statement list's own stores, of a literal, or of
 // text that outlives the list.
 struct Statement {
   std::u16string_view Label;  // a dot-local label is stored joined to its global label
