@@ -27,6 +27,7 @@
 #include "library/driver/RunCompile.h"
 #include "library/encoder/Encoder.h"
 #include "library/encoder/InstructionTable.h"
+#include "library/passes/Ps1.h"
 #include "platform/files/CodePage.h"
 #include "tests/fuzz/InstructionLength.h"
 
@@ -232,7 +233,11 @@ void CheckInstructions() {
 // character in the code page, every line end a CR LF, no include of its own (which an include file
 // may not have) and no start that reads as a byte-order mark.
 std::optional<std::string> AsIncludeFile(std::u16string_view text) {
-  if (text.empty() || text.find(u"include") != std::u16string_view::npos) return std::nullopt;
+  if (text.empty()) return std::nullopt;
+  // A line is an include when pass 1 reads it as one, however it is spelled ("inclu:de" is one).
+  for (std::u16string_view line : brisel::SourceLines(text)) {
+    if (brisel::TokeniseLine(line).Mnemonic == u"include") return std::nullopt;
+  }
   std::string bytes;
   for (std::size_t i = 0; i < text.size(); ++i) {
     const bool pairedCr = text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n';
