@@ -207,16 +207,14 @@ int Run(const std::vector<std::string_view>& args) {
   return Compile(args);
 }
 
-}  // namespace
-
 // A compile touches its memory once, in many small pieces: the heap is made to grow in large steps
 // backed by huge pages where the system offers them, so that it faults a few times instead of
 // thousands. Nothing depends on it but speed.
 void PrepareHeap() {
   constexpr std::size_t kHugePage = 2 << 20;
-  mallopt(M_MMAP_THRESHOLD,
-          32 << 20);  // large blocks come from the heap as well (the most allowed)
-  mallopt(M_TRIM_THRESHOLD, 512 << 20);  // and what is freed stays for the next use
+  // Large blocks come from the heap as well (32 MB is the most allowed).
+  mallopt(M_MMAP_THRESHOLD, 32 << 20);
+  mallopt(M_TRIM_THRESHOLD, 512 << 20);  // what is freed stays for the next use
   mallopt(M_TOP_PAD, 64 << 20);          // the heap grows 64 MB at a time, without touching it
   mallopt(M_ARENA_MAX, 1);               // threads take from the same heap, not from fresh maps
   auto* const before = static_cast<char*>(sbrk(0));
@@ -227,6 +225,8 @@ void PrepareHeap() {
   const auto end = reinterpret_cast<std::uintptr_t>(after) & ~(kHugePage - 1);
   if (end > start) madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
 }
+
+}  // namespace
 
 int main(int argc, char** argv) {
   PrepareHeap();

@@ -59,8 +59,7 @@ void InstructionTable::Add(InstructionEntry entry) {
   }
   // Mnemonics are unique; should one repeat, the first entry keeps it, as a scan from index 0
   // would.
-  if (!index_.Contains(entry.Mnemonic))
-    index_.Insert(mnemonics_.Keep(entry.Mnemonic), static_cast<int>(entries_.size()));
+  index_.Insert(mnemonics_.Keep(entry.Mnemonic), static_cast<int>(entries_.size()));
   entries_.push_back(std::move(entry));
   prepared_.push_back(std::move(forms));
 }

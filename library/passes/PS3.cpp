@@ -23,11 +23,6 @@ std::u16string_view ReferencedSymbol(std::u16string_view operand, std::u16string
   return joined;
 }
 
-std::u16string ReferencedSymbol(std::u16string_view operand) {
-  std::u16string joined;
-  return std::u16string(ReferencedSymbol(operand, joined));
-}
-
 bool IsRelativeTransfer(const Statement& st) {
   const std::u16string_view m = st.Mnemonic;
   if (m == u"j" || m == u"loop" || m == u"loopz" || m == u"loope" || m == u"loopnz" ||

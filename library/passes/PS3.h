@@ -7,9 +7,8 @@
 
 namespace brisel {
 
-// The full name of the label that an operand refers to (the last reference in it), or "".
-std::u16string ReferencedSymbol(std::u16string_view operand);
-// The same as a view of the operand, or of `joined` for a local name joined to its global label.
+// The full name of the label that an operand refers to (the last reference in it), or "": a view
+// of the operand, or of `joined` for a local name joined to its global label.
 std::u16string_view ReferencedSymbol(std::u16string_view operand, std::u16string& joined);
 
 // Whether the operand holds a reference that is written with two digits when its value allows,

@@ -46,10 +46,7 @@ class StatementBuilder {
  public:
   explicit StatementBuilder(CompileState& state) : s_(state), list_(state.Statements) {}
 
-  // Whether the texts of the tokens handed to Add live as long as the statement list; when they
-  // do not, Add keeps copies of them in the list.
-  void TokensLastAsLongAsTheList(bool last) { tokensLast_ = last; }
-
+  // The texts of `tokens` must live as long as the statement list.
   void Add(const LineView& tokens, Int16 line, std::u16string_view file) {
     if (tokens.UnencodableCharacter) {
       s_.ValueInRange = false;
@@ -64,7 +61,7 @@ class StatementBuilder {
       st.Label = list_.Keep(joined_);
       st.LabelIsLocal = true;
     } else if (!tokens.Label.empty()) {
-      st.Label = Text(tokens.Label);
+      st.Label = tokens.Label;
       s_.LastGlobalLabel = tokens.Label;
     }
 
@@ -76,26 +73,21 @@ class StatementBuilder {
       // Written with more than one operand the statement keeps none, so the encoder rejects it.
       if (tokens.Operands.size() == 1) {
         st.Operands = list_.NewOperands(2);
-        st.Operands[0] = Text(tokens.Mnemonic.substr(set ? 3 : 1));
-        st.Operands[1] = Text(tokens.Operands[0]);
+        st.Operands[0] = tokens.Mnemonic.substr(set ? 3 : 1);
+        st.Operands[1] = tokens.Operands[0];
       }
       st.OperandCount = static_cast<Int16>(st.Operands.size());
       Append(st);
     } else {
-      st.Mnemonic = Text(tokens.Mnemonic);
+      st.Mnemonic = tokens.Mnemonic;
       st.OperandCount = ToInt16(static_cast<long long>(tokens.Operands.size()));
       st.Operands = list_.NewOperands(tokens.Operands.size());
-      for (std::size_t k = 0; k < tokens.Operands.size(); ++k)
-        st.Operands[k] = Text(tokens.Operands[k]);
+      std::copy(tokens.Operands.begin(), tokens.Operands.end(), st.Operands.begin());
       Append(st);
     }
   }
 
  private:
-  std::u16string_view Text(std::u16string_view text) {
-    return tokensLast_ ? text : list_.Keep(text);
-  }
-
   // Appends unless the label is already defined.
   bool Append(const Statement& st) {
     if (list_.Append(st)) return true;
@@ -125,7 +117,7 @@ class StatementBuilder {
   void AddData(const LineView& tokens, Statement& st) {
     for (const std::u16string_view op : tokens.Operands) {
       if (!op.starts_with(kQuote)) {
-        if (!AddByte(Text(op), st)) return;
+        if (!AddByte(op, st)) return;
         continue;
       }
       if (op.size() < 2 || op.back() != kQuote) {
@@ -147,8 +139,17 @@ class StatementBuilder {
   CompileState& s_;
   StatementList& list_;
   std::u16string joined_;
-  bool tokensLast_ = false;
 };
+
+// The tokens of a line read from an include file, kept in the statement list as a line of the
+// main text is; `operands` holds the operand views.
+LineView KeepTokens(const LineTokens& tokens, StatementList& list,
+                    std::vector<std::u16string_view>& operands) {
+  operands.clear();
+  for (const std::u16string& op : tokens.Operands) operands.push_back(list.Keep(op));
+  return {list.Keep(tokens.Label), list.Keep(tokens.Mnemonic), operands,
+          tokens.UnencodableCharacter};
+}
 
 // The name recorded for statements of an include file: the part of its path after the last "/".
 std::u16string FileNameOf(const std::u16string& path) {
@@ -164,7 +165,6 @@ void ReadIncludeFile(CompileState& s, StatementBuilder& builder, const std::u16s
   std::u16string line;
   LineTokens tokens;
   std::vector<std::u16string_view> operands;
-  builder.TokensLastAsLongAsTheList(false);
   for (long long number = 1; reader.Next(line); ++number) {
     s.CurrentLine = ToInt16(number);
     TokeniseLine(line, tokens);
@@ -172,10 +172,9 @@ void ReadIncludeFile(CompileState& s, StatementBuilder& builder, const std::u16s
       s.IncludeFailed = true;
       return;
     }
-    builder.Add(ViewOf(tokens, operands), s.CurrentLine, name);
+    builder.Add(KeepTokens(tokens, s.Statements, operands), s.CurrentLine, name);
     if (StopAfterStatement(s)) return;
   }
-  builder.TokensLastAsLongAsTheList(true);
 }
 
 }  // namespace
@@ -333,7 +332,6 @@ void BuildStatementList(std::u16string_view sourceText) {
   TokenisedLines lines(sourceText);
   // The main text's tokens become the list's own texts.
   s.Statements.Adopt(lines.ReleaseTexts());
-  builder.TokensLastAsLongAsTheList(true);
   // About a statement a line; db strings and include files add more, and the list grows then.
   const std::size_t expected = lines.LineCount() + lines.LineCount() / 8 + 64;
   s.Statements.Items().reserve(std::min<std::size_t>(expected, INT16_MAX));

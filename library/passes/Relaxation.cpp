@@ -112,10 +112,11 @@ std::size_t MarkLongStatements() {
   for (std::size_t i = 0, start = 0; i < n; ++i) {
     const Statement& st = list[i];
     segmentStart[i] = static_cast<std::uint32_t>(start);
-    if (st.Mnemonic == u"org") start = i + 1;
+    const StatementKind kind = KindOf(st);
+    if (kind == StatementKind::Org) start = i + 1;
     if (st.Mnemonic == u"include") continue;
     if (!st.Label.empty() && !st.LabelIsLocal) lastGlobal = st.Label;
-    if (st.Long || !st.ShortForm || KindOf(st) != StatementKind::Code) continue;
+    if (st.Long || !st.ShortForm || kind != StatementKind::Code) continue;
     for (std::u16string_view op : st.Operands) {
       if (!HasShortReference(op)) continue;
       // The name as pass 3 will read it, under the global label in effect here.

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "library/passes/Parallel.h"
+#include "platform/threads/Parallel.h"
 
 namespace brisel {
 namespace {
@@ -18,14 +18,9 @@ std::size_t EndOfLine(std::u16string_view text, std::size_t at) {
 
 }  // namespace
 
-LineView ViewOf(const LineTokens& tokens, std::vector<std::u16string_view>& operands) {
-  operands.assign(tokens.Operands.begin(), tokens.Operands.end());
-  return {tokens.Label, tokens.Mnemonic, operands, tokens.UnencodableCharacter};
-}
-
 TokenisedLines::TokenisedLines(std::u16string_view text, unsigned threads) {
   if (text.empty()) return;  // a text without characters has no lines
-  if (threads == 0) threads = ThreadsFor(text.size(), kCharactersPerThread);
+  if (threads == 0) threads = platform::ThreadsFor(text.size(), kCharactersPerThread);
   // Parts of about the same length, each ending just behind a CR LF; the last takes the rest,
   // the final line (perhaps empty) included.
   std::size_t start = 0;
@@ -37,8 +32,7 @@ TokenisedLines::TokenisedLines(std::u16string_view text, unsigned threads) {
   }
   parts_.emplace_back().text = text.substr(start);
 
-  ForEachRange(parts_.size(), static_cast<unsigned>(parts_.size()),
-               [&](std::size_t first, std::size_t, unsigned) { Cut(parts_[first]); });
+  platform::ForEachPart(parts_.size(), [&](std::size_t k) { Cut(parts_[k]); });
 }
 
 void TokenisedLines::Cut(Part& part) {

@@ -20,9 +20,6 @@ struct LineView {
   bool UnencodableCharacter = false;
 };
 
-// The tokens of `tokens` as views of it; the operand views are kept in `operands`.
-LineView ViewOf(const LineTokens& tokens, std::vector<std::u16string_view>& operands);
-
 class TokenisedLines {
  public:
   // Cuts the lines of `text` (separated by CR LF) with up to `threads` threads; 0 lets the length

@@ -2,8 +2,9 @@
 
 #include <algorithm>
 #include <array>
-#include <thread>
 #include <vector>
+
+#include "platform/threads/Parallel.h"
 
 namespace platform {
 namespace {
@@ -122,13 +123,10 @@ char16_t* DecodeRun(std::string_view run, char16_t* out) {
 
 // Below this many bytes a part is not worth a thread of its own.
 constexpr std::size_t kBytesPerThread = 128 * 1024;
-constexpr unsigned kMostThreads = 8;
 
 // The bytes in parts of about the same length, each but the last ending just behind a LF.
 std::vector<std::string_view> SplitBehindLineFeeds(std::string_view bytes) {
-  const unsigned machine = std::max(1u, std::thread::hardware_concurrency());
-  const std::size_t count =
-      std::clamp<std::size_t>(bytes.size() / kBytesPerThread, 1, std::min(machine, kMostThreads));
+  const std::size_t count = ThreadsFor(bytes.size(), kBytesPerThread);
   std::vector<std::string_view> parts;
   std::size_t start = 0;
   for (std::size_t k = 1; k < count; ++k) {
@@ -139,14 +137,6 @@ std::vector<std::string_view> SplitBehindLineFeeds(std::string_view bytes) {
   }
   parts.push_back(bytes.substr(start));
   return parts;
-}
-
-// Runs work(0) .. work(count - 1), each on a thread of its own but the first.
-template <typename Work>
-void ForEachPart(std::size_t count, Work&& work) {
-  std::vector<std::jthread> threads;
-  for (std::size_t k = 1; k < count; ++k) threads.emplace_back([&work, k] { work(k); });
-  work(0);
 }
 
 }  // namespace
