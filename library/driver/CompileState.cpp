@@ -1,5 +1,7 @@
 #include "library/driver/CompileState.h"
 
+#include <algorithm>
+
 namespace brisel {
 
 void StatementList::Clear() {
@@ -18,7 +20,10 @@ bool StatementList::Append(const Statement& statement) {
       !labels_.Insert(statement.Label, static_cast<int>(items_.size())).second) {
     return false;
   }
-  items_.push_back(statement);
+  Statement& added = items_.emplace_back(statement);
+  added.HasReference = std::any_of(
+      added.Operands.begin(), added.Operands.end(),
+      [](std::u16string_view op) { return std::find(op.begin(), op.end(), u'@') != op.end(); });
   return true;
 }
 

@@ -38,6 +38,9 @@ struct Statement {
   // compile state.
   const Encoding* Encoded = nullptr;
   bool SizedTextIsFinal = false;
+  // Whether an operand held a symbol reference ("@") when the statement was added; the operands
+  // that the passes write later hold none, so a statement without one is passed over quickly.
+  bool HasReference = false;
   // Whether Encoded is the sizing of the statement as it stands; cleared when it is marked long,
   // so that a second pass 2 sizes only what changed.
   bool Sized = false;
@@ -56,7 +59,8 @@ class StatementList {
 
   void Clear();
   // Appends, unless an earlier statement carries the same label (then false); faults when the list
-  // already holds 32767 statements. The statement's texts must outlive the list's next Clear.
+  // already holds 32767 statements. The statement's texts must outlive the list's next Clear. Sets
+  // the appended statement's HasReference.
   bool Append(const Statement& statement);
   bool HasLabel(std::u16string_view label) const { return labels_.Contains(label); }
   // Index of the first statement whose Label equals `label`, or -1.

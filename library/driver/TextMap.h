@@ -30,6 +30,12 @@ inline std::uint64_t HashText(std::u16string_view text) {
   return h ^ (h >> 32);
 }
 
+// Equal texts, compared as bytes (faster than character by character).
+inline bool SameText(std::u16string_view a, std::u16string_view b) {
+  return a.size() == b.size() &&
+         (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(char16_t)) == 0);
+}
+
 template <typename Value>
 class TextMap {
   static_assert(std::is_trivially_copyable_v<Value>);
@@ -42,7 +48,7 @@ class TextMap {
     for (std::size_t i = h & mask_;; i = (i + 1) & mask_) {
       const Slot& slot = slots_[i];
       if (!slot.used) return nullptr;
-      if (slot.hash == h && slot.key == key) return &slot.value;
+      if (slot.hash == h && SameText(slot.key, key)) return &slot.value;
     }
   }
   bool Contains(std::u16string_view key) const { return Find(key) != nullptr; }
@@ -59,7 +65,7 @@ class TextMap {
         ++size_;
         return {&slot.value, true};
       }
-      if (slot.hash == h && slot.key == key) return {&slot.value, false};
+      if (slot.hash == h && SameText(slot.key, key)) return {&slot.value, false};
     }
   }
 

@@ -1,5 +1,7 @@
 #include "library/encoder/Encoder.h"
 
+#include <algorithm>
+
 #include "library/driver/CompileState.h"
 #include "library/encoder/InstructionTable.h"
 #include "library/encoder/OperandFields.h"
@@ -103,46 +105,40 @@ Search FindForm(std::u16string_view text, std::u16string_view trimmed) {
 }
 
 EncodedBytes FillPattern(const PreparedForm& form, std::u16string_view trimmed, bool& memoryValid) {
-  BitString s = form.Pattern;
   const bool emptyForm = form.Words.size() == 1 && form.Words[0].Text.empty();
-  if (!emptyForm) {
-    const std::size_t blank = trimmed.find(u' ');
-    const std::u16string_view operandText =
-        blank == std::u16string_view::npos ? std::u16string_view{} : trimmed.substr(blank + 1);
-    std::array<BitString, 3> fields{};
-    if (form.Words.size() > 1) {
-      std::array<std::u16string_view, 3> operands{};
-      std::size_t count = 0;
-      for (std::size_t start = 0;; ++count) {
-        const std::size_t comma = operandText.find(u',', start);
-        if (count < operands.size()) {
-          operands[count] =
-              operandText.substr(start, comma == std::u16string_view::npos ? comma : comma - start);
-        }
-        if (comma == std::u16string_view::npos) {
-          ++count;
-          break;
-        }
-        start = comma + 1;
+  if (emptyForm) return PatternBytes(form.Pattern.View(), {});
+  const std::size_t blank = trimmed.find(u' ');
+  const std::u16string_view operandText =
+      blank == std::u16string_view::npos ? std::u16string_view{} : trimmed.substr(blank + 1);
+  std::array<BitString, 3> fields{};
+  if (form.Words.size() > 1) {
+    std::array<std::u16string_view, 3> operands{};
+    std::size_t count = 0;
+    for (std::size_t start = 0;; ++count) {
+      const std::size_t comma = operandText.find(u',', start);
+      if (count < operands.size()) {
+        operands[count] =
+            operandText.substr(start, comma == std::u16string_view::npos ? comma : comma - start);
       }
-      const auto fieldOf = [&](std::size_t k) {
-        return k < form.Words.size() ? OperandField(operands[k], form.Words[k].Class, memoryValid)
-                                     : BitString{};
-      };
-      fields[0] = fieldOf(0);
-      fields[1] = fieldOf(1);
-      if (count == 3) fields[2] = fieldOf(2);
-    } else {
-      fields[0] = OperandField(operandText, form.Words[0].Class, memoryValid);
+      if (comma == std::u16string_view::npos) {
+        ++count;
+        break;
+      }
+      start = comma + 1;
     }
-    s = SubstituteField(s, fields[0].View(), 'a');
-    s = SubstituteField(s, fields[1].View(), 'b');
-    s = SubstituteField(s, fields[2].View(), 'c');
+    const auto fieldOf = [&](std::size_t k) {
+      return k < form.Words.size() ? OperandField(operands[k], form.Words[k].Class, memoryValid)
+                                   : BitString{};
+    };
+    fields[0] = fieldOf(0);
+    fields[1] = fieldOf(1);
+    if (count == 3) fields[2] = fieldOf(2);
+  } else {
+    fields[0] = OperandField(operandText, form.Words[0].Class, memoryValid);
   }
-  // A chunk is cut only where it starts before the last character; a short last chunk gets zeros.
-  EncodedBytes bytes;
-  for (std::size_t i = 0; i + 1 < s.Size(); i += 8) bytes.Push(BitsToByte(s.View().substr(i)));
-  return bytes;
+  const std::array<std::string_view, 3> views = {fields[0].View(), fields[1].View(),
+                                                 fields[2].View()};
+  return PatternBytes(form.Pattern.View(), views);
 }
 
 }  // namespace
@@ -177,6 +173,44 @@ BitString SubstituteField(const BitString& pattern, std::string_view field, char
   joined.Append(field.substr(used));
   joined.Append(out.View().substr(behindLast));
   return joined;
+}
+
+EncodedBytes PatternBytes(std::string_view pattern, std::span<const std::string_view> fields) {
+  constexpr std::size_t kMostBits = BitString::kCapacity;
+  std::array<std::uint8_t, EncodedBytes::kCapacity> bytes{};
+  std::size_t bit = 0;
+  const auto put = [&](char c) {
+    if (bit < kMostBits && c == '1') bytes[bit / 8] |= static_cast<std::uint8_t>(0x80 >> (bit % 8));
+    ++bit;
+  };
+  // Where each letter occurs last: a field's characters beyond its letters go behind it.
+  std::array<std::size_t, 3> last{};
+  last.fill(std::string_view::npos);
+  if (!fields.empty()) {
+    for (std::size_t i = 0; i < pattern.size(); ++i) {
+      if (const auto letter = static_cast<unsigned char>(pattern[i] - 'a'); letter < 3)
+        last[letter] = i;
+    }
+  }
+  std::array<std::size_t, 3> used{};
+  for (std::size_t i = 0; i < pattern.size(); ++i) {
+    const auto letter = static_cast<unsigned char>(pattern[i] - 'a');
+    if (fields.empty() || letter >= 3) {
+      put(pattern[i]);
+      continue;
+    }
+    const std::string_view field = fields[letter];
+    std::size_t& next = used[letter];
+    if (next < field.size()) put(field[next++]);
+    if (i == last[letter]) {
+      while (next < field.size()) put(field[next++]);
+    }
+  }
+  // A chunk is cut only where it starts before the last bit; a short last chunk gets zeros.
+  const std::size_t size = std::min(bit, kMostBits);
+  EncodedBytes out;
+  for (std::size_t i = 0; i + 1 < size; i += 8) out.Push(bytes[i / 8]);
+  return out;
 }
 
 Encoding Encode(std::u16string_view text) {

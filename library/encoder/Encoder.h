@@ -55,4 +55,9 @@ bool CanEncode(std::u16string_view text);
 // occurrences left without a character, and inserts leftover field characters behind the last one.
 BitString SubstituteField(const BitString& pattern, std::string_view field, char letter);
 
+// The bytes of a pattern with the letters 'a', 'b' and 'c' filled from the three fields in one
+// go, as SubstituteField would fill them letter after letter, cut into bytes of eight bit
+// characters (a short last one padded with zeros). Without fields the letters stay and read as 0.
+EncodedBytes PatternBytes(std::string_view pattern, std::span<const std::string_view> fields);
+
 }  // namespace brisel

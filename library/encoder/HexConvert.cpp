@@ -45,30 +45,6 @@ std::int16_t HexToValue(std::u16string_view text) {
   return static_cast<std::int16_t>(static_cast<std::uint16_t>(value));
 }
 
-void AppendRenderedOperand(std::u16string& out, std::u16string_view operand, std::int16_t value,
-                           bool shortForm) {
-  if (operand.find(u'@') == std::u16string_view::npos) {
-    out += operand;
-    return;
-  }
-  const auto hex = [&](int digits) {
-    const auto v = static_cast<std::uint16_t>(value);
-    for (int i = digits - 1; i >= 0; --i) out.push_back(kDigits[(v >> (4 * i)) & 15]);
-  };
-  std::u16string_view previous;
-  ForEachAddressPart(operand, [&](std::u16string_view piece) {
-    if (!IsSymbolReference(piece))
-      out.append(piece);
-    else if (previous == u"[")
-      hex(4);
-    else if (shortForm && value >= -128 && value <= 127)
-      hex(2);
-    else
-      hex(4);
-    previous = piece;
-  });
-}
-
 std::u16string RenderOperand(std::u16string_view operand, std::int16_t value, bool shortForm) {
   std::u16string out;
   AppendRenderedOperand(out, operand, value, shortForm);

@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "library/driver/SourceHelpers.h"
+
 namespace brisel {
 
 std::u16string ByteToHex(std::uint8_t byte);        // 10 -> "0A"
@@ -14,8 +16,31 @@ std::int16_t HexToValue(std::u16string_view text);  // "FFFF" -> -1, "FF" -> 255
 // The operand with every symbol reference replaced by `value`: four digits directly after "[",
 // else two digits when `shortForm` is set and the value lies in -128..127, else four.
 std::u16string RenderOperand(std::u16string_view operand, std::int16_t value, bool shortForm);
-// The same, appended to `out`.
-void AppendRenderedOperand(std::u16string& out, std::u16string_view operand, std::int16_t value,
-                           bool shortForm);
+// The same, appended to `out` (a std::u16string or a TextBuffer).
+template <typename Text>
+void AppendRenderedOperand(Text& out, std::u16string_view operand, std::int16_t value,
+                           bool shortForm) {
+  if (operand.find(u'@') == std::u16string_view::npos) {
+    out += operand;
+    return;
+  }
+  constexpr char16_t kDigits[] = u"0123456789ABCDEF";
+  const auto hex = [&](int digits) {
+    const auto v = static_cast<std::uint16_t>(value);
+    for (int i = digits - 1; i >= 0; --i) out.push_back(kDigits[(v >> (4 * i)) & 15]);
+  };
+  std::u16string_view previous;
+  ForEachAddressPart(operand, [&](std::u16string_view piece) {
+    if (!piece.starts_with(u'@'))  // not a symbol reference
+      out.append(piece);
+    else if (previous == u"[")
+      hex(4);
+    else if (shortForm && value >= -128 && value <= 127)
+      hex(2);
+    else
+      hex(4);
+    previous = piece;
+  });
+}
 
 }  // namespace brisel

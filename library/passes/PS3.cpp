@@ -65,6 +65,7 @@ std::size_t ResolveSymbols(std::vector<ReplacedOperand>* replaced) {
     SetCurrentStatement(s, st);
     if (st.Mnemonic == u"include") continue;
     if (!st.Label.empty() && !st.LabelIsLocal) s.LastGlobalLabel = st.Label;
+    if (!st.HasReference) continue;
     for (std::size_t k = 0; k < st.Operands.size(); ++k) {
       std::u16string_view& op = st.Operands[k];
       const std::u16string_view name = ReferencedSymbol(op, joined);

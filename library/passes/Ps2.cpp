@@ -10,22 +10,15 @@
 namespace brisel {
 namespace {
 
-bool HasReference(const Statement& st) {
-  for (std::u16string_view op : st.Operands) {
-    if (op.find(u'@') != std::u16string_view::npos) return true;
-  }
-  return false;
-}
-
 // Sizes a statement by encoding its text with symbol references as placeholders: two digits where
 // the encoder accepts them, else four. A statement marked long gets four-digit placeholders only.
-const Encoding& SizeStatement(Statement& st, bool hasReference, std::u16string& text) {
+const Encoding& SizeStatement(Statement& st, TextBuffer& text) {
   if (!st.Long) {
     SizingText(st, true, text);
     const Encoding& e = EncodeOnce(text);
     st.ShortForm = e.Matched;
     // Without a reference the long text is the same text.
-    if (e.Matched || !hasReference) return e;
+    if (e.Matched || !st.HasReference) return e;
   }
   st.ShortForm = false;
   SizingText(st, false, text);
@@ -38,7 +31,8 @@ bool WidenOperands(Statement& st, StatementList& list) {
   bool widened = false;
   for (std::u16string_view& op : st.Operands) {
     if (op.size() == 2 && IsHexNumber(op)) {
-      op = list.Keep(std::u16string(u"00").append(op));
+      const char16_t digits[] = {u'0', u'0', op[0], op[1]};
+      op = list.Keep({digits, 4});
       widened = true;
     }
   }
@@ -59,7 +53,7 @@ void AssignOffsets() {
   s.LocationCounter = 0;
   const Int16 count = s.Statements.Count();
   Int16 lastCode = -1;
-  std::u16string text;
+  TextBuffer text;
   for (Int16 i = 0; i < count; ++i) {
     Statement& st = s.Statements[i];
     SetCurrentStatement(s, st);
@@ -81,13 +75,11 @@ void AssignOffsets() {
     }
     if (kind == StatementKind::Empty) continue;
     if (!st.Sized) {
-      const bool hasReference = HasReference(st);
-      const Encoding* e = &SizeStatement(st, hasReference, text);
+      const Encoding* e = &SizeStatement(st, text);
       // The text is built and sized again after widening; when nothing was widened it would be
       // the same text with the same result.
-      if (!e->OperandsValid && WidenOperands(st, s.Statements))
-        e = &SizeStatement(st, hasReference, text);
-      st.SizedTextIsFinal = !hasReference;
+      if (!e->OperandsValid && WidenOperands(st, s.Statements)) e = &SizeStatement(st, text);
+      st.SizedTextIsFinal = !st.HasReference;
       st.Encoded = e;
       st.Sized = true;
     }

@@ -16,7 +16,7 @@ bool IsLoopFamily(std::u16string_view m) {
 
 // Encodes the statement's text as pass 3 left it; the sizing encoding serves when the text is the
 // one that was sized.
-Encoding EncodeFinalText(Statement& st, std::u16string& text) {
+Encoding EncodeFinalText(Statement& st, TextBuffer& text) {
   // Texts with their values written in repeat too (a backward jump over the same few statements,
   // the same variable read again), so they go through the same store of encodings.
   if (!st.SizedTextIsFinal) {
@@ -26,7 +26,7 @@ Encoding EncodeFinalText(Statement& st, std::u16string& text) {
   const Encoding& e = *st.Encoded;
   // These have only the 8-bit displacement form: whatever made the text fail, it is reported as a
   // value out of range.
-  if (IsLoopFamily(st.Mnemonic) && !e.Matched) State().ValueInRange = false;
+  if (!e.Matched && IsLoopFamily(st.Mnemonic)) State().ValueInRange = false;
   ApplyFlags(e);
   return e;
 }
@@ -46,7 +46,7 @@ void WriteOutput(const std::u16string& outputPath) {
     if (KindOf(s.Statements[i]) == StatementKind::Code) lastCode = i;
   }
 
-  std::u16string text;
+  TextBuffer text;
   for (Int16 i = 0; i < count; ++i) {
     Statement& st = s.Statements[i];
     SetCurrentStatement(s, st);

@@ -116,7 +116,7 @@ std::size_t MarkLongStatements() {
     if (kind == StatementKind::Org) start = i + 1;
     if (st.Mnemonic == u"include") continue;
     if (!st.Label.empty() && !st.LabelIsLocal) lastGlobal = st.Label;
-    if (st.Long || !st.ShortForm || kind != StatementKind::Code) continue;
+    if (!st.HasReference || st.Long || !st.ShortForm || kind != StatementKind::Code) continue;
     for (std::u16string_view op : st.Operands) {
       if (!HasShortReference(op)) continue;
       // The name as pass 3 will read it, under the global label in effect here.

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "library/driver/CompileState.h"
+#include "library/driver/TextBuffer.h"
 #include "library/encoder/Encoder.h"
 #include "library/encoder/HexConvert.h"
 
@@ -35,8 +36,8 @@ inline void SetCurrentStatement(CompileState& s, const Statement& st) {
 
 // The mnemonic, one blank before the first operand, commas between the others, written into
 // `text`; `render` appends each operand to the text.
-template <typename Render>
-void BuildStatementText(const Statement& st, std::u16string& text, Render&& render) {
+template <typename Text, typename Render>
+void BuildStatementText(const Statement& st, Text& text, Render&& render) {
   text.assign(st.Mnemonic);
   for (std::size_t k = 0; k < st.Operands.size(); ++k) {
     text.push_back(k == 0 ? u' ' : u',');
@@ -46,8 +47,9 @@ void BuildStatementText(const Statement& st, std::u16string& text, Render&& rend
 
 // The text that sizes a statement: every symbol reference becomes a placeholder, two digits when
 // `shortForm` is set (four directly after "["), else four.
-inline void SizingText(const Statement& st, bool shortForm, std::u16string& text) {
-  BuildStatementText(st, text, [shortForm](std::u16string_view op, std::u16string& out) {
+template <typename Text>
+void SizingText(const Statement& st, bool shortForm, Text& text) {
+  BuildStatementText(st, text, [shortForm](std::u16string_view op, Text& out) {
     if (op.find(u'@') == std::u16string_view::npos)
       out += op;
     else
@@ -66,8 +68,9 @@ inline const Encoding& EncodeOnce(std::u16string_view text) {
   return State().Encodings.EncodeOnce(text);
 }
 
-inline void StatementText(const Statement& st, std::u16string& text) {
-  BuildStatementText(st, text, [](std::u16string_view op, std::u16string& out) { out += op; });
+template <typename Text>
+void StatementText(const Statement& st, Text& text) {
+  BuildStatementText(st, text, [](std::u16string_view op, Text& out) { out += op; });
 }
 
 inline std::u16string StatementText(const Statement& st) {

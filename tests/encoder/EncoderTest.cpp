@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <array>
+#include <string_view>
+#include <vector>
+
 #include "library/driver/CompileState.h"
 #include "library/encoder/Encoder.h"
 #include "library/encoder/InstructionTable.h"
@@ -204,6 +208,52 @@ TEST(SubstituteField, PlacesFieldsAndLeftovers) {
   EXPECT_EQ(SubstituteField(BitString("0101"), "111", 'a').View(), "0101");
   EXPECT_EQ(SubstituteField(BitString("aa00a"), "1", 'a').View(), "100");
   EXPECT_EQ(SubstituteField(BitString("1aa0ba1"), "011", 'a').View(), "1010b11");  // one each
+}
+
+// Filling all three letters in one go gives the bytes of filling them one after the other.
+TEST(PatternBytes, AgreesWithSubstitutionLetterByLetter) {
+  const std::vector<std::string_view> patterns = {"10001001aabbbaaa",
+                                                  "10000000aa001aaabbbbbbbb",
+                                                  "11000011",
+                                                  "1100001aaaaaaaaaaaaaaaa0",
+                                                  "aa00a",
+                                                  "1aa0ba1c",
+                                                  "cccbbbaaa",
+                                                  "0101",
+                                                  "",
+                                                  "a",
+                                                  "10110bbbaaaaaaaa"};
+  const std::vector<std::string_view> fields = {
+      "", "1", "011", "11111", "0110100011110000", "1011000100011101010110111"};
+  for (std::string_view pattern : patterns) {
+    for (std::string_view a : fields) {
+      for (std::string_view b : {fields[0], fields[2], fields[4]}) {
+        for (std::string_view c : {fields[0], fields[1], fields[5]}) {
+          BitString filled = SubstituteField(BitString(pattern), a, 'a');
+          filled = SubstituteField(filled, b, 'b');
+          filled = SubstituteField(filled, c, 'c');
+          std::vector<std::uint8_t> expected;
+          for (std::size_t i = 0; i + 1 < filled.Size(); i += 8) {
+            std::uint8_t byte = 0;
+            for (std::size_t k = 0; k < 8; ++k) {
+              const bool one = i + k < filled.Size() && filled[i + k] == '1';
+              byte = static_cast<std::uint8_t>(byte << 1 | (one ? 1 : 0));
+            }
+            expected.push_back(byte);
+          }
+          const std::array<std::string_view, 3> three = {a, b, c};
+          const EncodedBytes bytes = PatternBytes(pattern, three);
+          EXPECT_EQ(std::vector<std::uint8_t>(bytes.Span().begin(), bytes.Span().end()), expected)
+              << pattern << " " << a << " " << b << " " << c;
+        }
+      }
+    }
+  }
+  // Without fields the letters are kept, and read as zeros.
+  const EncodedBytes plain = PatternBytes("1a1b1c1100000001", {});
+  ASSERT_EQ(plain.Size(), 2u);
+  EXPECT_EQ(plain[0], 0xAB);
+  EXPECT_EQ(plain[1], 0x01);
 }
 
 }  // namespace
