@@ -106,7 +106,7 @@ Search FindForm(std::u16string_view text, std::u16string_view trimmed) {
 
 EncodedBytes FillPattern(const PreparedForm& form, std::u16string_view trimmed, bool& memoryValid) {
   const bool emptyForm = form.Words.size() == 1 && form.Words[0].Text.empty();
-  if (emptyForm) return PatternBytes(form.Pattern.View(), {});
+  if (emptyForm) return PatternBytes(form.Runs, {});
   const std::size_t blank = trimmed.find(u' ');
   const std::u16string_view operandText =
       blank == std::u16string_view::npos ? std::u16string_view{} : trimmed.substr(blank + 1);
@@ -138,7 +138,7 @@ EncodedBytes FillPattern(const PreparedForm& form, std::u16string_view trimmed, 
   }
   const std::array<std::string_view, 3> views = {fields[0].View(), fields[1].View(),
                                                  fields[2].View()};
-  return PatternBytes(form.Pattern.View(), views);
+  return PatternBytes(form.Runs, views);
 }
 
 }  // namespace
@@ -175,35 +175,34 @@ BitString SubstituteField(const BitString& pattern, std::string_view field, char
   return joined;
 }
 
-EncodedBytes PatternBytes(std::string_view pattern, std::span<const std::string_view> fields) {
+EncodedBytes PatternBytes(std::span<const PatternRun> runs,
+                          std::span<const std::string_view> fields) {
+  // Bits beyond what a bit string holds are dropped, as a bit string would drop them.
   constexpr std::size_t kMostBits = BitString::kCapacity;
   std::array<std::uint8_t, EncodedBytes::kCapacity> bytes{};
   std::size_t bit = 0;
-  const auto put = [&](char c) {
-    if (bit < kMostBits && c == '1') bytes[bit / 8] |= static_cast<std::uint8_t>(0x80 >> (bit % 8));
+  const auto put = [&](bool one) {
+    if (one && bit < kMostBits) bytes[bit / 8] |= static_cast<std::uint8_t>(0x80 >> (bit % 8));
     ++bit;
   };
-  // Where each letter occurs last: a field's characters beyond its letters go behind it.
-  std::array<std::size_t, 3> last{};
-  last.fill(std::string_view::npos);
-  if (!fields.empty()) {
-    for (std::size_t i = 0; i < pattern.size(); ++i) {
-      if (const auto letter = static_cast<unsigned char>(pattern[i] - 'a'); letter < 3)
-        last[letter] = i;
-    }
-  }
+  const auto putChars = [&](std::string_view chars) {
+    for (const char c : chars) put(c == '1');
+  };
   std::array<std::size_t, 3> used{};
-  for (std::size_t i = 0; i < pattern.size(); ++i) {
-    const auto letter = static_cast<unsigned char>(pattern[i] - 'a');
-    if (fields.empty() || letter >= 3) {
-      put(pattern[i]);
+  for (const PatternRun& run : runs) {
+    if (run.letter == PatternRun::kFixed || fields.empty()) {
+      for (unsigned i = run.length; i-- > 0;) put((run.bits >> i) & 1);
       continue;
     }
-    const std::string_view field = fields[letter];
-    std::size_t& next = used[letter];
-    if (next < field.size()) put(field[next++]);
-    if (i == last[letter]) {
-      while (next < field.size()) put(field[next++]);
+    const std::string_view field = fields[run.letter];
+    std::size_t& next = used[run.letter];
+    // A letter without a character of the field is left out.
+    const std::size_t taken = std::min<std::size_t>(run.length, field.size() - next);
+    putChars(field.substr(next, taken));
+    next += taken;
+    if (run.lastOfLetter) {
+      putChars(field.substr(next));
+      next = field.size();
     }
   }
   // A chunk is cut only where it starts before the last bit; a short last chunk gets zeros.

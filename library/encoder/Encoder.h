@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "library/encoder/BitString.h"
+#include "library/encoder/PatternRuns.h"
 
 namespace brisel {
 
@@ -55,9 +56,10 @@ bool CanEncode(std::u16string_view text);
 // occurrences left without a character, and inserts leftover field characters behind the last one.
 BitString SubstituteField(const BitString& pattern, std::string_view field, char letter);
 
-// The bytes of a pattern with the letters 'a', 'b' and 'c' filled from the three fields in one
-// go, as SubstituteField would fill them letter after letter, cut into bytes of eight bit
+// The bytes of a pattern (as runs) with the letters 'a', 'b' and 'c' filled from the three fields
+// in one go, as SubstituteField would fill them letter after letter, cut into bytes of eight bit
 // characters (a short last one padded with zeros). Without fields the letters stay and read as 0.
-EncodedBytes PatternBytes(std::string_view pattern, std::span<const std::string_view> fields);
+EncodedBytes PatternBytes(std::span<const PatternRun> runs,
+                          std::span<const std::string_view> fields);
 
 }  // namespace brisel

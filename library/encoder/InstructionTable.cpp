@@ -1,5 +1,7 @@
 #include "library/encoder/InstructionTable.h"
 
+#include <array>
+
 namespace brisel {
 namespace {
 
@@ -24,10 +26,34 @@ PreparedForm Prepare(const std::u16string& form, const std::u16string& pattern) 
     prepared.Words.push_back({std::u16string(word), ClassFromName(word)});
   });
   for (char16_t c : pattern) prepared.Pattern.Push(static_cast<char>(c));
+  prepared.Runs = CutPattern(prepared.Pattern.View());
   return prepared;
 }
 
 }  // namespace
+
+std::vector<PatternRun> CutPattern(std::string_view pattern) {
+  std::vector<PatternRun> runs;
+  for (const char c : pattern) {
+    const auto letter = static_cast<unsigned char>(c - 'a') < 3 ? static_cast<std::uint8_t>(c - 'a')
+                                                                : PatternRun::kFixed;
+    constexpr std::uint8_t kMostFixedBits = 64;
+    if (runs.empty() || runs.back().letter != letter ||
+        (letter == PatternRun::kFixed && runs.back().length == kMostFixedBits)) {
+      runs.push_back({.letter = letter});
+    }
+    PatternRun& run = runs.back();
+    ++run.length;
+    if (letter == PatternRun::kFixed) run.bits = run.bits << 1 | (c == '1' ? 1 : 0);
+  }
+  std::array<bool, 3> seen{};
+  for (auto run = runs.rbegin(); run != runs.rend(); ++run) {
+    if (run->letter == PatternRun::kFixed || seen[run->letter]) continue;
+    seen[run->letter] = true;
+    run->lastOfLetter = true;
+  }
+  return runs;
+}
 
 InstructionTable& Table() {
   static InstructionTable table;

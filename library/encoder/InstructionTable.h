@@ -10,6 +10,7 @@
 #include "library/driver/TextMap.h"
 #include "library/driver/TextStore.h"
 #include "library/encoder/OperandFields.h"
+#include "library/encoder/PatternRuns.h"
 
 namespace brisel {
 
@@ -26,10 +27,11 @@ struct FormWord {
 };
 
 // A form prepared for the encoder: its words (one empty word for the empty form) and its pattern as
-// bit characters.
+// bit characters and as runs.
 struct PreparedForm {
   std::vector<FormWord> Words;
   BitString Pattern;
+  std::vector<PatternRun> Runs;
 };
 
 class InstructionTable {

@@ -186,13 +186,17 @@ unsigned LeadingHexValue(std::u16string_view digits) {
   return value;
 }
 
+void AppendByteBits(BitString& bits, unsigned byte) {
+  for (int bit = 7; bit >= 0; --bit) bits.Push((byte >> bit) & 1 ? '1' : '0');
+}
+
 BitString DigitsToBits(std::u16string_view digits) {
   BitString bits;
   if (digits.size() == 2) {
-    bits.Append(ByteToBits(static_cast<std::uint8_t>(LeadingHexValue(digits))));
+    AppendByteBits(bits, LeadingHexValue(digits) & 0xFF);
   } else if (digits.size() == 4) {
-    bits.Append(ByteToBits(static_cast<std::uint8_t>(LeadingHexValue(digits.substr(2)))));
-    bits.Append(ByteToBits(static_cast<std::uint8_t>(LeadingHexValue(digits.substr(0, 2)))));
+    AppendByteBits(bits, LeadingHexValue(digits.substr(2)) & 0xFF);
+    AppendByteBits(bits, LeadingHexValue(digits.substr(0, 2)) & 0xFF);
   }
   return bits;
 }

@@ -212,17 +212,12 @@ TEST(SubstituteField, PlacesFieldsAndLeftovers) {
 
 // Filling all three letters in one go gives the bytes of filling them one after the other.
 TEST(PatternBytes, AgreesWithSubstitutionLetterByLetter) {
-  const std::vector<std::string_view> patterns = {"10001001aabbbaaa",
-                                                  "10000000aa001aaabbbbbbbb",
-                                                  "11000011",
-                                                  "1100001aaaaaaaaaaaaaaaa0",
-                                                  "aa00a",
-                                                  "1aa0ba1c",
-                                                  "cccbbbaaa",
-                                                  "0101",
-                                                  "",
-                                                  "a",
-                                                  "10110bbbaaaaaaaa"};
+  const std::vector<std::string_view> patterns = {
+      "10001001aabbbaaa", "10000000aa001aaabbbbbbbb", "11000011", "1100001aaaaaaaaaaaaaaaa0",
+      "aa00a", "1aa0ba1c", "cccbbbaaa", "0101", "", "a", "10110bbbaaaaaaaa",
+      // fixed runs longer than 64 bits
+      "101100111000111100001111100000111111000000011111"
+      "11000000001111111110000000000bb1aa001"};
   const std::vector<std::string_view> fields = {
       "", "1", "011", "11111", "0110100011110000", "1011000100011101010110111"};
   for (std::string_view pattern : patterns) {
@@ -242,7 +237,7 @@ TEST(PatternBytes, AgreesWithSubstitutionLetterByLetter) {
             expected.push_back(byte);
           }
           const std::array<std::string_view, 3> three = {a, b, c};
-          const EncodedBytes bytes = PatternBytes(pattern, three);
+          const EncodedBytes bytes = PatternBytes(CutPattern(pattern), three);
           EXPECT_EQ(std::vector<std::uint8_t>(bytes.Span().begin(), bytes.Span().end()), expected)
               << pattern << " " << a << " " << b << " " << c;
         }
@@ -250,7 +245,7 @@ TEST(PatternBytes, AgreesWithSubstitutionLetterByLetter) {
     }
   }
   // Without fields the letters are kept, and read as zeros.
-  const EncodedBytes plain = PatternBytes("1a1b1c1100000001", {});
+  const EncodedBytes plain = PatternBytes(CutPattern("1a1b1c1100000001"), {});
   ASSERT_EQ(plain.Size(), 2u);
   EXPECT_EQ(plain[0], 0xAB);
   EXPECT_EQ(plain[1], 0x01);
