@@ -37,6 +37,7 @@ struct Statement {
   // as pass 2 sized it and pass 4 takes these bytes instead of encoding it again. Kept by the
   // compile state.
   const Encoding* Encoded = nullptr;
+  std::uint32_t SizedLength = 0;  // the length of the sizing text that Encoded was made of
   bool SizedTextIsFinal = false;
   // Whether an operand held a symbol reference ("@") when the statement was added; the operands
   // that the passes write later hold none, so a statement without one is passed over quickly.

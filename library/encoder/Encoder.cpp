@@ -225,7 +225,16 @@ Encoding Encode(std::u16string_view text) {
   // operands: the form was found without what follows it, but the fields are read with it.
   if (search.spelledClassWord || search.trailingPiece) e.OperandSyntaxValid = false;
   e.Matched = true;
+  e.Form = search.form;
   e.Bytes = FillPattern(*search.form, trimmed, e.MemorySyntaxValid);
+  e.OperandsValid = !e.Bytes.Empty();
+  return e;
+}
+
+Encoding EncodeSameShape(const Encoding& shape, std::u16string_view text) {
+  Encoding e = shape;
+  e.MemorySyntaxValid = true;
+  e.Bytes = FillPattern(*shape.Form, Trim(text), e.MemorySyntaxValid);
   e.OperandsValid = !e.Bytes.Empty();
   return e;
 }

@@ -11,6 +11,8 @@
 
 namespace brisel {
 
+struct PreparedForm;
+
 // The bytes of one statement. Well-formed statements give at most 6; a malformed one gives fewer.
 class EncodedBytes {
  public:
@@ -37,8 +39,15 @@ struct Encoding {
   bool OperandsValid = false;
   bool MemorySyntaxValid = true;
   bool OperandSyntaxValid = true;
+  const PreparedForm* Form = nullptr;  // the form that matched
 };
 Encoding Encode(std::u16string_view text);
+
+// The encoding of a text of the same shape as the matched text that `shape` was made of: the
+// same but for the digits of numbers, each number written with as many digits (a sizing
+// placeholder and the value written in its place, say). Such texts match the same form, with
+// the same flags but those that the fields decide, so the form is not looked for again.
+Encoding EncodeSameShape(const Encoding& shape, std::u16string_view text);
 
 // Sets InstructionKnown, OperandsValid, MemorySyntaxValid and OperandSyntaxValid as an encoding
 // left them.

@@ -80,6 +80,7 @@ void AssignOffsets() {
       // the same text with the same result.
       if (!e->OperandsValid && WidenOperands(st, s.Statements)) e = &SizeStatement(st, text);
       st.SizedTextIsFinal = !st.HasReference;
+      st.SizedLength = static_cast<std::uint32_t>(text.View().size());
       st.Encoded = e;
       st.Sized = true;
     }

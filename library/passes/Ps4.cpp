@@ -21,7 +21,15 @@ Encoding EncodeFinalText(Statement& st, TextBuffer& text) {
   // the same variable read again), so they go through the same store of encodings.
   if (!st.SizedTextIsFinal) {
     StatementText(st, text);
-    st.Encoded = &EncodeOnce(text);
+    // Values written with as many digits as their placeholders leave the sized text's shape: a
+    // text not seen before needs no search for its form.
+    const Encoding& sized = *st.Encoded;
+    if (sized.Form != nullptr && text.View().size() == st.SizedLength) {
+      st.Encoded = &State().Encodings.EncodeOnce(
+          text, [&](std::u16string_view t) { return EncodeSameShape(sized, t); });
+    } else {
+      st.Encoded = &EncodeOnce(text);
+    }
   }
   const Encoding& e = *st.Encoded;
   // These have only the 8-bit displacement form: whatever made the text fail, it is reported as a

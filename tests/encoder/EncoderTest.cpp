@@ -210,6 +210,63 @@ TEST(SubstituteField, PlacesFieldsAndLeftovers) {
   EXPECT_EQ(SubstituteField(BitString("1aa0ba1"), "011", 'a').View(), "1010b11");  // one each
 }
 
+// A value written in place of a placeholder of as many digits gives what encoding the written
+// text afresh gives, bytes and flags.
+TEST_F(EncoderTest, SameShapeEncodingAgreesWithEncodingAfresh) {
+  // "#" stands for the two digits of a value, "####" for four.
+  const char* const shapes[] = {"mov ax,####",
+                                "mov al,#",
+                                "j nz,#",
+                                "j nz,####",
+                                "jmp ####",
+                                "jmp #",
+                                "call ####",
+                                "loop #",
+                                "jcxz #",
+                                "push ####",
+                                "int #",
+                                "in al,#",
+                                "out #,al",
+                                "mov w[####],####",
+                                "mov b[####],#",
+                                "add b[bx+#],#",
+                                "mov cx,w[bx+si+####]",
+                                "mov ax,w[bp+#]",
+                                "cmp w[####],#",
+                                "mov ax,b[####]",
+                                "mov w[di+####],ax",
+                                "ret ####",
+                                "add ax,#",
+                                "shl ax,#",
+                                "mov es,w[####]",
+                                "mov w[bx+#],#",
+                                "test al,#"};
+  const char* const values[] = {"0000", "007F", "0080", "00FF", "1234", "FFFF", "00AE", "00CC"};
+  const auto fill = [](std::string shape, const std::string& four) {
+    for (std::size_t at; (at = shape.find("####")) != std::string::npos;)
+      shape.replace(at, 4, four);
+    for (std::size_t at; (at = shape.find('#')) != std::string::npos;)
+      shape.replace(at, 1, four.substr(2));
+    return shape;
+  };
+  for (const char* shape : shapes) {
+    const Encoding sized = Encode(U(fill(shape, "0000")));
+    if (!sized.Matched) continue;  // only a matched text has a shape to keep
+    for (const char* value : values) {
+      const std::string text = fill(shape, value);
+      const Encoding afresh = Encode(U(text));
+      const Encoding same = EncodeSameShape(sized, U(text));
+      EXPECT_EQ(Hex(same.Bytes.Span()), Hex(afresh.Bytes.Span())) << text;
+      EXPECT_EQ(same.Matched, afresh.Matched) << text;
+      EXPECT_EQ(same.InstructionKnown, afresh.InstructionKnown) << text;
+      EXPECT_EQ(same.OperandsValid, afresh.OperandsValid) << text;
+      EXPECT_EQ(same.MemorySyntaxValid, afresh.MemorySyntaxValid) << text;
+      EXPECT_EQ(same.OperandSyntaxValid, afresh.OperandSyntaxValid) << text;
+      EXPECT_EQ(same.Form, afresh.Form) << text;
+    }
+  }
+}
+
 // Filling all three letters in one go gives the bytes of filling them one after the other.
 TEST(PatternBytes, AgreesWithSubstitutionLetterByLetter) {
   const std::vector<std::string_view> patterns = {
