@@ -13,6 +13,8 @@
 #include "platform/files/FileSystem.h"
 
 namespace cli {
+
+using namespace std::string_view_literals;  // literals whose length is known when compiling
 namespace {
 
 using brisel::Statement;
@@ -37,9 +39,9 @@ class ListingWriter {
     while (next_ < list_.size() && list_[next_].File == file && list_[next_].Line == number) {
       const Statement& st = list_[next_];
       if (!offset) offset = static_cast<std::uint16_t>(st.Offset);
-      if (st.Mnemonic == u"rb") {
+      if (st.Mnemonic == u"rb"sv) {
         reserved = "<res " + Hex(static_cast<std::uint16_t>(st.Size), 4) + ">";
-      } else if (st.Mnemonic != u"org" && !st.Mnemonic.empty() && st.Encoded) {
+      } else if (st.Mnemonic != u"org"sv && !st.Mnemonic.empty() && st.Encoded) {
         for (std::uint8_t b : st.Encoded->Bytes.Span()) bytes += Hex(b, 2);
       }
       ++next_;
@@ -94,7 +96,7 @@ std::string BuildListing() {
   for (std::u16string_view line : brisel::SourceLines(s.SourceText)) {
     listing.Line(++number, line, u"", false);
     const brisel::LineTokens tokens = brisel::TokeniseLine(line);
-    if (tokens.Mnemonic != u"include" || tokens.Operands.size() != 1) continue;
+    if (tokens.Mnemonic != u"include"sv || tokens.Operands.size() != 1) continue;
     const auto path = s.IncludePaths.find(tokens.Operands[0]);
     if (path == s.IncludePaths.end()) continue;
     const std::u16string& resolved = path->second;

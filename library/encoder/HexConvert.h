@@ -20,6 +20,7 @@ std::u16string RenderOperand(std::u16string_view operand, std::int16_t value, bo
 template <typename Text>
 void AppendRenderedOperand(Text& out, std::u16string_view operand, std::int16_t value,
                            bool shortForm) {
+  using namespace std::string_view_literals;
   if (operand.find(u'@') == std::u16string_view::npos) {
     out += operand;
     return;
@@ -33,7 +34,7 @@ void AppendRenderedOperand(Text& out, std::u16string_view operand, std::int16_t 
   ForEachAddressPart(operand, [&](std::u16string_view piece) {
     if (!piece.starts_with(u'@'))  // not a symbol reference
       out.append(piece);
-    else if (previous == u"[")
+    else if (previous == u"["sv)
       hex(4);
     else if (shortForm && value >= -128 && value <= 127)
       hex(2);

@@ -5,6 +5,8 @@
 #include "library/driver/CompileState.h"
 
 namespace brisel {
+
+using namespace std::string_view_literals;  // literals whose length is known when compiling
 namespace {
 
 // Register, segment and condition names are one to three lower-case letters; they are looked up
@@ -229,8 +231,8 @@ OperandClass ClassOf(std::u16string_view text) {
   if (Register16(text) >= 0) return OperandClass::R16;
   if (Condition(text) >= 0) return OperandClass::Cc;
   if (Segment(text) >= 0) return OperandClass::Sr;
-  if (text.starts_with(u"b[")) return OperandClass::M8;
-  if (text.starts_with(u"w[")) return OperandClass::M16;
+  if (text.starts_with(u"b["sv)) return OperandClass::M8;
+  if (text.starts_with(u"w["sv)) return OperandClass::M16;
   if (text.size() == 2 && IsHexNumber(text)) return OperandClass::I8;
   if (text.size() == 4 && IsHexNumber(text)) return OperandClass::I16;
   return OperandClass::None;
@@ -288,7 +290,8 @@ BitString MemoryField(std::u16string_view text, bool& valid) {
   std::u16string_view displacement;
   if (count >= 2) {
     std::size_t displacementPosition = 2;
-    if ((parts[1] == u"si" || parts[1] == u"di") && (parts[0] == u"bx" || parts[0] == u"bp")) {
+    if ((parts[1] == u"si"sv || parts[1] == u"di"sv) &&
+        (parts[0] == u"bx"sv || parts[0] == u"bp"sv)) {
       base = inner.substr(0, parts[0].size() + 1 + parts[1].size());
       displacementPosition = 3;
     }
@@ -307,7 +310,7 @@ BitString MemoryField(std::u16string_view text, bool& valid) {
 
   BitString rm = Code(BaseCode(base), 3);
   if (!rm.Empty()) {
-    if (base == u"bp" && displacement.empty()) {
+    if (base == u"bp"sv && displacement.empty()) {
       displacement = u"00";
       mod = BitString("01");
     }

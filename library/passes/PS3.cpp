@@ -10,6 +10,8 @@
 
 namespace brisel {
 
+using namespace std::string_view_literals;  // literals whose length is known when compiling
+
 std::u16string_view ReferencedSymbol(std::u16string_view operand, std::u16string& joined) {
   if (operand.find(u'@') == std::u16string_view::npos) return {};
   std::u16string_view last;
@@ -25,11 +27,12 @@ std::u16string_view ReferencedSymbol(std::u16string_view operand, std::u16string
 
 bool IsRelativeTransfer(const Statement& st) {
   const std::u16string_view m = st.Mnemonic;
-  if (m == u"j" || m == u"loop" || m == u"loopz" || m == u"loope" || m == u"loopnz" ||
-      m == u"loopne" || m == u"jcxz") {
+  if (m == u"j"sv || m == u"loop"sv || m == u"loopz"sv || m == u"loope"sv || m == u"loopnz"sv ||
+      m == u"loopne"sv || m == u"jcxz"sv) {
     return true;
   }
-  if (m == u"jmp" || m == u"call") return !st.Operands.empty() && IsSymbolReference(st.Operands[0]);
+  if (m == u"jmp"sv || m == u"call"sv)
+    return !st.Operands.empty() && IsSymbolReference(st.Operands[0]);
   return false;
 }
 
@@ -47,7 +50,7 @@ bool HasShortReference(std::u16string_view operand) {
   bool found = false;
   std::u16string_view previous;
   ForEachAddressPart(operand, [&](std::u16string_view piece) {
-    if (IsSymbolReference(piece) && previous != u"[") found = true;
+    if (IsSymbolReference(piece) && previous != u"["sv) found = true;
     previous = piece;
   });
   return found;
@@ -63,7 +66,7 @@ std::size_t ResolveSymbols(std::vector<ReplacedOperand>* replaced) {
   for (Int16 i = 0; i < count; ++i) {
     Statement& st = s.Statements[i];
     SetCurrentStatement(s, st);
-    if (st.Mnemonic == u"include") continue;
+    if (st.Mnemonic == u"include"sv) continue;
     if (!st.Label.empty() && !st.LabelIsLocal) s.LastGlobalLabel = st.Label;
     if (!st.HasReference) continue;
     for (std::size_t k = 0; k < st.Operands.size(); ++k) {

@@ -7,11 +7,13 @@
 #include "platform/files/FileSystem.h"
 
 namespace brisel {
+
+using namespace std::string_view_literals;  // literals whose length is known when compiling
 namespace {
 
 bool IsLoopFamily(std::u16string_view m) {
-  return m == u"loop" || m == u"loopz" || m == u"loope" || m == u"loopnz" || m == u"loopne" ||
-         m == u"jcxz";
+  return m == u"loop"sv || m == u"loopz"sv || m == u"loope"sv || m == u"loopnz"sv ||
+         m == u"loopne"sv || m == u"jcxz"sv;
 }
 
 // Encodes the statement's text as pass 3 left it; the sizing encoding serves when the text is the

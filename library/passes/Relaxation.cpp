@@ -18,6 +18,8 @@
 #include "library/passes/StatementText.h"
 
 namespace brisel {
+
+using namespace std::string_view_literals;  // literals whose length is known when compiling
 namespace {
 
 // Sums of size growth, by statement index.
@@ -114,7 +116,7 @@ std::size_t MarkLongStatements() {
     segmentStart[i] = static_cast<std::uint32_t>(start);
     const StatementKind kind = KindOf(st);
     if (kind == StatementKind::Org) start = i + 1;
-    if (st.Mnemonic == u"include") continue;
+    if (st.Mnemonic == u"include"sv) continue;
     if (!st.Label.empty() && !st.LabelIsLocal) lastGlobal = st.Label;
     if (!st.HasReference || st.Long || !st.ShortForm || kind != StatementKind::Code) continue;
     for (std::u16string_view op : st.Operands) {

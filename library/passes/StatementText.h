@@ -13,16 +13,17 @@ enum class StatementKind { Org, Rb, Empty, Code };
 
 // org, rb, include and the empty mnemonic are directives; everything else is code.
 inline StatementKind KindOf(const Statement& st) {
+  using namespace std::string_view_literals;
   const std::u16string_view m = st.Mnemonic;
   switch (m.size()) {  // by length first: most statements are code, and rarely of these lengths
     case 0:
       return StatementKind::Empty;
     case 2:
-      return m == u"rb" ? StatementKind::Rb : StatementKind::Code;
+      return m == u"rb"sv ? StatementKind::Rb : StatementKind::Code;
     case 3:
-      return m == u"org" ? StatementKind::Org : StatementKind::Code;
+      return m == u"org"sv ? StatementKind::Org : StatementKind::Code;
     case 7:
-      return m == u"include" ? StatementKind::Empty : StatementKind::Code;
+      return m == u"include"sv ? StatementKind::Empty : StatementKind::Code;
     default:
       return StatementKind::Code;
   }
