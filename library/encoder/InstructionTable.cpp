@@ -22,22 +22,25 @@ void ForEachPiece(std::u16string_view text, char16_t separator, Take&& take) {
 
 PreparedForm Prepare(const std::u16string& form, const std::u16string& pattern) {
   PreparedForm prepared;
+  prepared.Words.reserve(static_cast<std::size_t>(std::count(form.begin(), form.end(), u',')) + 1);
   ForEachPiece(form, u',', [&](std::u16string_view word) {
     prepared.Words.push_back({std::u16string(word), ClassFromName(word)});
   });
-  for (char16_t c : pattern) prepared.Pattern.Push(static_cast<char>(c));
-  prepared.Runs = CutPattern(prepared.Pattern.View());
+  BitString bits;  // at most as many characters as a bit string holds
+  for (char16_t c : pattern) bits.Push(static_cast<char>(c));
+  prepared.Runs = CutPattern(bits.View());
   return prepared;
 }
 
 }  // namespace
 
 std::vector<PatternRun> CutPattern(std::string_view pattern) {
+  constexpr std::uint8_t kMostFixedBits = 64;
   std::vector<PatternRun> runs;
+  runs.reserve(8);  // enough for most patterns
   for (const char c : pattern) {
     const auto letter = static_cast<unsigned char>(c - 'a') < 3 ? static_cast<std::uint8_t>(c - 'a')
                                                                 : PatternRun::kFixed;
-    constexpr std::uint8_t kMostFixedBits = 64;
     if (runs.empty() || runs.back().letter != letter ||
         (letter == PatternRun::kFixed && runs.back().length == kMostFixedBits)) {
       runs.push_back({.letter = letter});

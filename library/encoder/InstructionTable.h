@@ -27,10 +27,9 @@ struct FormWord {
 };
 
 // A form prepared for the encoder: its words (one empty word for the empty form) and its pattern as
-// bit characters and as runs.
+// runs.
 struct PreparedForm {
   std::vector<FormWord> Words;
-  BitString Pattern;
   std::vector<PatternRun> Runs;
 };
 

@@ -212,10 +212,26 @@ std::u16string_view ClassName(OperandClass c) {
 }
 
 OperandClass ClassFromName(std::u16string_view word) {
-  for (int c = 1; c <= 8; ++c) {
-    if (ClassName(static_cast<OperandClass>(c)) == word) return static_cast<OperandClass>(c);
+  switch (Key(word)) {
+    case Key(u"r8"):
+      return OperandClass::R8;
+    case Key(u"r16"):
+      return OperandClass::R16;
+    case Key(u"cc"):
+      return OperandClass::Cc;
+    case Key(u"sr"):
+      return OperandClass::Sr;
+    case Key(u"m8"):
+      return OperandClass::M8;
+    case Key(u"m16"):
+      return OperandClass::M16;
+    case Key(u"i8"):
+      return OperandClass::I8;
+    case Key(u"i16"):
+      return OperandClass::I16;
+    default:
+      return OperandClass::None;
   }
-  return OperandClass::None;
 }
 
 bool IsHexNumber(std::u16string_view text) {

@@ -60,6 +60,15 @@ TEST(ClassifyOperand, PutsEachOperandIntoItsClass) {
   }
 }
 
+TEST(ClassFromName, ReadsTheClassWordsOfForms) {
+  for (int c = 1; c <= 8; ++c) {
+    const auto cls = static_cast<OperandClass>(c);
+    EXPECT_EQ(ClassFromName(ClassName(cls)), cls) << N(ClassName(cls));
+  }
+  for (const char* word : {"", "R8", "r", "r88", "i32", "al", "ax", "dx", "m", "cc "})
+    EXPECT_EQ(ClassFromName(U(word)), OperandClass::None) << word;
+}
+
 TEST(OperandFields, RegisterSegmentAndConditionCodes) {
   EXPECT_EQ(RegisterCode16(u"ax").View(), "000");
   EXPECT_EQ(RegisterCode16(u"di").View(), "111");
