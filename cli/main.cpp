@@ -168,8 +168,7 @@ int Compile(const std::vector<std::string_view>& args) {
         std::cerr << "brisel: cannot read " << options->source << ": not a readable file\n";
         return 2;
       }
-      state.SourceText =
-          platform::Decode1251Lines(platform::ReadFileBytes(FromUtf8(options->source)));
+      state.SourceText = platform::Read1251Lines(FromUtf8(options->source));
     }
   } catch (const platform::FileError& e) {
     std::cerr << "brisel: " << e.what() << '\n';

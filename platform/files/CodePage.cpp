@@ -2,9 +2,15 @@
 
 #include <algorithm>
 #include <array>
-#include <vector>
+#include <bit>
 
-#include "platform/threads/Parallel.h"
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+#if defined(__linux__)
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
 
 namespace platform {
 namespace {
@@ -69,75 +75,100 @@ constexpr auto kFrom1251 = [] {
   return t;
 }();
 
-// Hands the bytes to `run` in pieces that hold no line end, and calls `lineEnd` for each line end:
-// a CR LF pair, a lone CR, a lone LF.
-template <typename Run, typename LineEnd>
-void ForEachLinePiece(std::string_view bytes, Run&& run, LineEnd&& lineEnd) {
-  const bool anyCr = bytes.find('\r') != std::string_view::npos;  // files from Linux have none
-  std::size_t start = 0;
-  while (start < bytes.size()) {
-    const std::size_t end = std::min(bytes.find('\n', start), bytes.size());
-    if (!anyCr) {
-      run(bytes.substr(start, end - start));
-      if (end == bytes.size()) return;
-      lineEnd();
-      start = end + 1;
+// Writes one byte as characters. A CR becomes CR LF, and so does a LF, unless it stands right
+// behind a CR whose CR LF is already written.
+char16_t* DecodeByte(std::uint8_t byte, char16_t* out, bool& afterCr) {
+  if (byte != '\r' && byte != '\n') {
+    afterCr = false;
+    *out = kFrom1251[byte];
+    return out + 1;
+  }
+  const bool pairedLf = byte == '\n' && afterCr;
+  afterCr = byte == '\r';
+  out[0] = u'\r';
+  out[1] = u'\n';
+  return out + (pairedLf ? 0 : 2);
+}
+
+// Writes `n` bytes as characters at `out`, which has room for 2 * n, and returns the end of what
+// it wrote. A block of 32 ASCII bytes is widened at once. Where a line end needs a character put
+// in (a CR before a LF that follows no CR, a LF after a CR that no LF follows), it is put in and
+// the bytes behind it are widened once more, one place further on; a CR LF pair inside the block
+// stands as it is. A block that holds a byte outside ASCII goes byte by byte through the table.
+char16_t* DecodeBytes(const std::uint8_t* in, std::size_t n, char16_t* out, bool& afterCrState) {
+  bool afterCr = afterCrState;
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  constexpr std::size_t kBlock = 32;
+  const __m128i lf = _mm_set1_epi8('\n');
+  const __m128i cr = _mm_set1_epi8('\r');
+  const __m128i zero = _mm_setzero_si128();
+  const auto load = [](const std::uint8_t* from) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+  };
+  const auto widen = [&](const std::uint8_t* from, char16_t* to) {
+    const __m128i low = load(from);
+    const __m128i high = load(from + 16);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to), _mm_unpacklo_epi8(low, zero));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 8), _mm_unpackhi_epi8(low, zero));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 16), _mm_unpacklo_epi8(high, zero));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 24), _mm_unpackhi_epi8(high, zero));
+  };
+  // Bit k of the result: byte k of the block matches.
+  const auto matches = [](__m128i low, __m128i high, __m128i byte) {
+    return static_cast<std::uint64_t>(
+        static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(low, byte))) |
+        static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(high, byte))) << 16);
+  };
+  // Widening after a line end reads up to a block further: the last two blocks' worth go byte by
+  // byte. So does a block that starts with the LF of a CR whose CR LF is written already.
+  for (; n - i >= 2 * kBlock; i += kBlock) {
+    const __m128i low = load(in + i);
+    const __m128i high = load(in + i + 16);
+    if (_mm_movemask_epi8(_mm_or_si128(low, high)) != 0 || (afterCr && in[i] == '\n')) {
+      for (std::size_t k = 0; k < kBlock; ++k) out = DecodeByte(in[i + k], out, afterCr);
       continue;
     }
-    // CRs inside the line end lines of their own; one just before the LF pairs with it.
-    std::size_t from = start;
-    bool paired = false;
-    while (true) {
-      const std::size_t found = bytes.substr(from, end - from).find('\r');
-      const std::size_t cr = found == std::string_view::npos ? end : from + found;
-      run(bytes.substr(from, cr - from));
-      if (cr == end) break;
-      lineEnd();
-      from = cr + 1;
-      if (from == end) {
-        paired = end < bytes.size();
-        break;
-      }
+    widen(in + i, out);
+    const std::uint64_t lfs = matches(low, high, lf);
+    const std::uint64_t crs = matches(low, high, cr);
+    // Bit k: a character goes in before byte k of the block (k = 32: behind the block). A CR at
+    // the block's end gets its LF here, and a LF that follows it starts the next block.
+    const std::uint64_t crBefore = lfs & ~(crs << 1);
+    const std::uint64_t lfBefore = (crs & ~(lfs >> 1)) << 1;
+    std::size_t added = 0;
+    for (std::uint64_t put = crBefore | lfBefore; put != 0; put &= put - 1, ++added) {
+      const auto at = static_cast<std::size_t>(std::countr_zero(put));
+      out[at + added] = (lfBefore >> at & 1) != 0 ? u'\n' : u'\r';
+      widen(in + i + at, out + at + added + 1);
     }
-    if (end == bytes.size()) return;
-    if (!paired) lineEnd();
-    start = end + 1;
+    out += kBlock + added;
+    afterCr = (crs >> (kBlock - 1) & 1) != 0;
   }
+#endif
+  for (; i < n; ++i) out = DecodeByte(in[i], out, afterCr);
+  afterCrState = afterCr;
+  return out;
 }
 
-// Writes a run of bytes as characters: widened as they are, and through the table when the run
-// turns out to hold a byte outside ASCII.
-char16_t* DecodeRun(std::string_view run, char16_t* out) {
-  const auto* in = reinterpret_cast<const std::uint8_t*>(run.data());
-  const std::size_t n = run.size();
-  std::uint8_t high = 0;
-  for (std::size_t i = 0; i < n; ++i) {
-    out[i] = in[i];
-    high |= in[i];
-  }
-  if (high >= 0x80) {
-    for (std::size_t i = 0; i < n; ++i) out[i] = kFrom1251[in[i]];
-  }
-  return out + n;
+// The bytes are decoded a step at a time into a buffer that stays in the cache, and appended.
+constexpr std::size_t kStepBytes = 4096;
+
+// Maps in the memory of `count` characters at `from` in one call, where the system offers it:
+// memory fresh from the system otherwise faults a page at a time as it is first written, which
+// costs more than the decoding. Nothing but speed depends on it.
+void MapIn([[maybe_unused]] const char16_t* from, [[maybe_unused]] std::size_t count) {
+#if defined(MADV_POPULATE_WRITE)
+  constexpr std::size_t kFewest = 64 * 1024;  // for fewer characters the call is not worth it
+  if (count < kFewest) return;
+  const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+  const auto start = reinterpret_cast<std::uintptr_t>(from) & ~(page - 1);
+  const auto end = reinterpret_cast<std::uintptr_t>(from + count);
+  madvise(reinterpret_cast<void*>(start), end - start, MADV_POPULATE_WRITE);
+#endif
 }
 
-// Below this many bytes a part is not worth a thread of its own.
-constexpr std::size_t kBytesPerThread = 128 * 1024;
-
-// The bytes in parts of about the same length, each but the last ending just behind a LF.
-std::vector<std::string_view> SplitBehindLineFeeds(std::string_view bytes) {
-  const std::size_t count = ThreadsFor(bytes.size(), kBytesPerThread);
-  std::vector<std::string_view> parts;
-  std::size_t start = 0;
-  for (std::size_t k = 1; k < count; ++k) {
-    const std::size_t lf = bytes.find('\n', std::max(start, bytes.size() / count * k));
-    if (lf == std::string_view::npos) break;
-    parts.push_back(bytes.substr(start, lf + 1 - start));
-    start = lf + 1;
-  }
-  parts.push_back(bytes.substr(start));
-  return parts;
-}
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 }  // namespace
 
@@ -162,35 +193,54 @@ std::u16string Decode1251(std::string_view bytes) {
 }
 
 std::u16string Decode1251Lines(std::string_view bytes) {
-  if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
-  // Every line end becomes CR LF, and the last line gets one when it has none. A long text is
-  // shared out among threads in parts that end just behind a LF, so that no CR LF pair is cut;
-  // each part is walked twice, to count and to write, so that the text is written once without
-  // growing.
-  const std::vector<std::string_view> parts = SplitBehindLineFeeds(bytes);
-  std::vector<std::size_t> offsets(parts.size() + 1, 0);
-  ForEachPart(parts.size(), [&](std::size_t k) {
-    std::size_t length = 0;
-    ForEachLinePiece(
-        parts[k], [&](std::string_view run) { length += run.size(); }, [&] { length += 2; });
-    offsets[k + 1] = length;
-  });
-  for (std::size_t k = 0; k < parts.size(); ++k) offsets[k + 1] += offsets[k];
-  const bool openEnd = !bytes.empty() && bytes.back() != '\r' && bytes.back() != '\n';
-  std::u16string text(offsets.back() + (openEnd ? 2 : 0), u'\0');
-  ForEachPart(parts.size(), [&](std::size_t k) {
-    char16_t* out = text.data() + offsets[k];
-    ForEachLinePiece(
-        parts[k], [&](std::string_view run) { out = DecodeRun(run, out); },
-        [&] {
-          *out++ = u'\r';
-          *out++ = u'\n';
-        });
-  });
-  if (openEnd) {
-    text[text.size() - 2] = u'\r';
-    text[text.size() - 1] = u'\n';
+  Lines1251Decoder decoder(bytes.size());
+  decoder.Add(bytes);
+  return decoder.Finish();
+}
+
+Lines1251Decoder::Lines1251Decoder(std::size_t expectedBytes) {
+  // Every byte gives at most two characters, and the last line may get a line end. It gives at
+  // least one (a CR LF pair two), so all but the byte-order mark's three fill the text.
+  text_.reserve(2 * expectedBytes + 2);
+  if (expectedBytes > kByteOrderMark.size())
+    MapIn(text_.data(), expectedBytes - kByteOrderMark.size());
+}
+
+void Lines1251Decoder::Add(std::string_view bytes) {
+  // The first bytes are held back while they may be the mark; when they turn out not to be, they
+  // are text.
+  while (!pastMark_ && !bytes.empty()) {
+    if (bytes.front() == kByteOrderMark[markBytes_]) {
+      bytes.remove_prefix(1);
+      pastMark_ = ++markBytes_ == kByteOrderMark.size();
+    } else {
+      pastMark_ = true;
+      Decode(kByteOrderMark.substr(0, markBytes_));
+    }
   }
+  Decode(bytes);
+}
+
+void Lines1251Decoder::Decode(std::string_view bytes) {
+  if (bytes.empty()) return;
+  std::array<char16_t, 2 * kStepBytes> buffer;
+  for (std::size_t start = 0; start < bytes.size(); start += kStepBytes) {
+    const std::size_t n = std::min(kStepBytes, bytes.size() - start);
+    const auto* in = reinterpret_cast<const std::uint8_t*>(bytes.data() + start);
+    const char16_t* end = DecodeBytes(in, n, buffer.data(), afterCr_);
+    text_.append(buffer.data(), static_cast<std::size_t>(end - buffer.data()));
+  }
+  lineOpen_ = bytes.back() != '\r' && bytes.back() != '\n';
+}
+
+std::u16string Lines1251Decoder::Finish() {
+  if (!pastMark_) {
+    pastMark_ = true;
+    Decode(kByteOrderMark.substr(0, markBytes_));
+  }
+  if (lineOpen_) text_ += u"\r\n";
+  std::u16string text = std::move(text_);
+  *this = Lines1251Decoder();
   return text;
 }
 

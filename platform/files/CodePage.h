@@ -21,6 +21,26 @@ std::u16string Decode1251(std::string_view bytes);
 // ends at CR LF, CR or LF, and a UTF-8 byte-order mark at its start is skipped.
 std::u16string Decode1251Lines(std::string_view bytes);
 
+// The same text for a file that arrives in pieces (read a piece at a time, say): the pieces may be
+// cut anywhere, inside the byte-order mark or between a CR and its LF as well.
+class Lines1251Decoder {
+ public:
+  // The text is made room for once, for `expectedBytes` bytes (it grows when more come).
+  explicit Lines1251Decoder(std::size_t expectedBytes = 0);
+  void Add(std::string_view bytes);
+  // The text of all the pieces; the decoder is left empty.
+  std::u16string Finish();
+
+ private:
+  void Decode(std::string_view bytes);
+
+  std::u16string text_;
+  std::size_t markBytes_ = 0;  // how much of a byte-order mark the file has started with so far
+  bool pastMark_ = false;      // the file has shown whether it starts with the mark
+  bool afterCr_ = false;       // the last byte decoded was a CR (a LF right behind it is its pair)
+  bool lineOpen_ = false;      // the last byte decoded was no line end
+};
+
 // UTF-8 <-> UTF-16. A malformed UTF-8 sequence becomes one U+FFFD, an unpaired surrogate too.
 std::u16string FromUtf8(std::string_view text);
 std::string ToUtf8(std::u16string_view text);

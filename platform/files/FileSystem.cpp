@@ -1,5 +1,6 @@
 #include "platform/files/FileSystem.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -22,6 +23,21 @@ std::string NativePath(std::u16string_view path) {
 std::string Describe(std::string_view what, std::u16string_view path) {
   return std::string(what) + " " + NativePath(path) + ": " + std::strerror(errno);
 }
+
+// Closes a file descriptor when it goes.
+class Descriptor {
+ public:
+  explicit Descriptor(int fd) : fd_(fd) {}
+  ~Descriptor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  int Get() const { return fd_; }
+
+ private:
+  int fd_;
+};
 
 }  // namespace
 
@@ -71,6 +87,27 @@ std::string ReadFileBytes(std::u16string_view path) {
     bytes.append(chunk.data(), n);
   if (std::ferror(file.get())) throw FileError(Describe("cannot read", path));
   return bytes;
+}
+
+std::u16string Read1251Lines(std::u16string_view path) {
+  const std::string native = NativePath(path);
+  const Descriptor file(::open(native.c_str(), O_RDONLY | O_CLOEXEC));
+  if (file.Get() < 0) throw FileError(Describe("cannot open", path));
+  struct stat info {};
+  const bool sized = fstat(file.Get(), &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0;
+  Lines1251Decoder decoder(sized ? static_cast<std::size_t>(info.st_size) : 0);
+  // A chunk small enough to stay in the cache while it is decoded.
+  std::array<char, kBufferSize> chunk;
+  while (true) {
+    const ssize_t n = ::read(file.Get(), chunk.data(), chunk.size());
+    if (n == 0) break;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      throw FileError(Describe("cannot read", path));
+    }
+    decoder.Add(std::string_view(chunk.data(), static_cast<std::size_t>(n)));
+  }
+  return decoder.Finish();
 }
 
 TextLineReader::TextLineReader(std::u16string_view path) : bytes_(ReadFileBytes(path)) {

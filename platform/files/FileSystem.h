@@ -23,6 +23,10 @@ std::u16string CurrentDirectory();
 // The whole content of a file; throws FileError.
 std::string ReadFileBytes(std::u16string_view path);
 
+// A whole Windows-1251 text file as Decode1251Lines gives it, decoded piece by piece as it is read
+// (its bytes are never held whole); throws FileError.
+std::u16string Read1251Lines(std::u16string_view path);
+
 // True for an existing regular file (or a link to one); false for anything else. Never throws.
 bool IsRegularFile(std::u16string_view path) noexcept;
 
