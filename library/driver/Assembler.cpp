@@ -83,7 +83,10 @@ HRESULT Assembler::get_FileName(BSTR* value) {
   return Get(State().OutputPath, value);
 }
 HRESULT Assembler::put_Код(BSTR* value) {
-  return Put(State().SourceText, value);
+  const HRESULT result = Put(State().SourceText, value);
+  // The statements of the last compile view the text that was replaced; they go with it.
+  if (SUCCEEDED(result)) State().Statements.Clear();
+  return result;
 }
 HRESULT Assembler::get_Код(BSTR* value) {
   return Get(State().SourceText, value);

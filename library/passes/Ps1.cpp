@@ -329,6 +329,8 @@ void BuildStatementList(std::u16string_view sourceText) {
   StatementBuilder builder(s);
 
   long long number = 0;
+  // The statements view `sourceText` (the compile state's source text, which must stay as it is
+  // while they live) and the stores taken over below.
   TokenisedLines lines(sourceText);
   // The main text's tokens become the list's own texts.
   s.Statements.Adopt(lines.ReleaseTexts());

@@ -1,6 +1,7 @@
 #pragma once
 // Pass 1 internals, open to the tests: cutting a line into tokens and normalising operands.
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -27,6 +28,39 @@ void TokeniseLine(std::u16string_view line, LineTokens& tokens);
 std::u16string NormaliseOperand(std::u16string_view operand, bool& unencodable);
 void NormaliseOperand(std::u16string_view operand, bool& unencodable, std::u16string& out);
 std::u16string HexOfNumber(std::int32_t value);
+
+// The first LF in [p, end), or end; eight characters are looked at a time.
+inline const char16_t* FindLineFeed(const char16_t* p, const char16_t* end) {
+  // A bit at the top of every character that is a LF; where one is, the bits above it may be
+  // wrong, but none below, so the lowest bit found is right.
+  const auto feeds = [](const char16_t* q) {
+    constexpr std::uint64_t kOnes = 0x0001000100010001ull;
+    constexpr std::uint64_t kHighs = 0x8000800080008000ull;
+    constexpr std::uint64_t kFeeds = 0x000A000A000A000Aull;
+    std::uint64_t word;
+    std::memcpy(&word, q, sizeof word);
+    const std::uint64_t x = word ^ kFeeds;  // a zero character where a LF was
+    return (x - kOnes) & ~x & kHighs;
+  };
+  // The first character is the lowest in the word on a little-endian machine.
+  constexpr bool kLowFirst = std::endian::native == std::endian::little;
+  const auto at = [](const char16_t* q, std::uint64_t found) {
+    return q + std::countr_zero(found) / 16;
+  };
+  for (; end - p >= 8; p += 8) {
+    const std::uint64_t low = feeds(p), high = feeds(p + 4);
+    if ((low | high) == 0) continue;
+    if constexpr (kLowFirst) return low != 0 ? at(p, low) : at(p + 4, high);
+    break;
+  }
+  for (; end - p >= 4; p += 4) {
+    const std::uint64_t found = feeds(p);
+    if (found == 0) continue;
+    if constexpr (kLowFirst) return at(p, found);
+    break;
+  }
+  return std::find(p, end, u'\n');
+}
 
 // The lines of a source text handed in as a string: cut at CR LF pairs only.
 std::vector<std::u16string_view> SourceLines(std::u16string_view text);
@@ -57,20 +91,6 @@ class SourceLineReader {
   }
 
  private:
-  // The first LF in [p, end), or end; four characters are looked at a time.
-  static const char16_t* FindLineFeed(const char16_t* p, const char16_t* end) {
-    constexpr std::uint64_t kOnes = 0x0001000100010001ull;
-    constexpr std::uint64_t kHighs = 0x8000800080008000ull;
-    constexpr std::uint64_t kFeeds = 0x000A000A000A000Aull;
-    for (; end - p >= 4; p += 4) {
-      std::uint64_t word;
-      std::memcpy(&word, p, sizeof word);
-      const std::uint64_t x = word ^ kFeeds;  // a zero character where a LF was
-      if (((x - kOnes) & ~x & kHighs) != 0) break;
-    }
-    return std::find(p, end, u'\n');
-  }
-
   std::u16string_view text_;
   std::size_t start_ = 0;
   bool done_;

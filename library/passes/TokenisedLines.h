@@ -1,7 +1,13 @@
 #pragma once
 // The lines of a source text cut into tokens ahead of pass 1's statements. A long text is shared
 // out among threads by ranges of whole lines; the tokens are handed out in line order, as if the
-// lines had been cut one by one.
+// lines had been cut one by one by TokeniseLine.
+//
+// Most lines are simple: an optional label and its colon, a mnemonic, operands between commas,
+// blanks around them, a comment; no quote, no further colon, no blank inside an operand. Their
+// tokens are pieces of the line (a "$" number without its "$") and view the text itself; only a
+// decimal number, rewritten, is kept in the part's store. Every other line is cut by TokeniseLine
+// and its tokens kept in the store.
 #include <cstdint>
 #include <span>
 #include <string_view>
@@ -23,7 +29,8 @@ struct LineView {
 class TokenisedLines {
  public:
   // Cuts the lines of `text` (separated by CR LF) with up to `threads` threads; 0 lets the length
-  // of the text and the machine decide.
+  // of the text and the machine decide. The tokens view `text`: they are valid while it lives
+  // unchanged (and the stores, see ReleaseTexts, live).
   explicit TokenisedLines(std::u16string_view text, unsigned threads = 0);
 
   std::size_t LineCount() const {
@@ -32,8 +39,8 @@ class TokenisedLines {
     return count;
   }
 
-  // The stores that hold the tokens' texts, for the caller to keep as long as it uses them; the
-  // texts stay where they are.
+  // The stores that hold the tokens that are no pieces of the text, for the caller to keep as
+  // long as it uses them; the texts stay where they are.
   std::vector<TextStore> ReleaseTexts() {
     std::vector<TextStore> texts;
     for (Part& part : parts_) texts.push_back(std::move(part.texts));
@@ -44,10 +51,11 @@ class TokenisedLines {
   template <typename Visit>
   void ForEach(Visit&& visit) const {
     for (const Part& part : parts_) {
+      const std::u16string_view* operands = part.operands.data();
       for (const Part::Line& line : part.lines) {
-        const LineView view{line.label, line.mnemonic,
-                            std::span(part.operands).subspan(line.firstOperand, line.operandCount),
-                            line.unencodable};
+        const LineView view{
+            line.label, line.mnemonic, {operands, line.operandCount}, line.unencodable};
+        operands += line.operandCount;
         if (!visit(view)) return;
       }
     }
@@ -56,13 +64,14 @@ class TokenisedLines {
  private:
   // The lines that one thread cuts.
   struct Part {
+    // Its operands follow those of the line before.
     struct Line {
       std::u16string_view label, mnemonic;
-      std::uint32_t firstOperand = 0, operandCount = 0;
+      std::uint32_t operandCount = 0;
       bool unencodable = false;
     };
     std::u16string_view text;  // whole lines, without the CR LF after the last
-    TextStore texts;
+    TextStore texts;           // the tokens of lines cut by TokeniseLine, and rewritten decimals
     std::vector<std::u16string_view> operands;
     std::vector<Line> lines;
   };

@@ -98,7 +98,9 @@ class Pass1Test : public testing_support::CompileTest {
   const StatementList& Build(const std::string& source) {
     State().QuotesClosed = State().OperandsValid = State().ValueInRange = true;
     State().SymbolDuplicated = false;
-    BuildStatementList(U(source));
+    // The statements view the source text, which lives in the compile state as in a compile.
+    State().SourceText = U(source);
+    BuildStatementList(State().SourceText);
     return State().Statements;
   }
   static std::string Describe(const Statement& st) {

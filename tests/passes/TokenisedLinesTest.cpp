@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <random>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -45,6 +48,84 @@ std::vector<Tokens> Shared(std::u16string_view text, unsigned threads) {
   return out;
 }
 
+// Lines at the edges of the simple form, which is read straight from the text, and lines that
+// leave it for TokeniseLine, one reason at a time.
+constexpr const char16_t* kEdgeLines[] = {
+    // Simple: blanks around every token, labels, empty tokens, comments.
+    u"        mov     ax,cs",
+    u"start:  mov     ax,cs            ; the comment: \"quoted\", with commas",
+    u"x:",
+    u"x:   ",
+    u":",
+    u": nop",
+    u"  :nop ax",
+    u"x :  nop",
+    u"x:;c",
+    u"nop;c",
+    u"nop ;c",
+    u"  ;c",
+    u";",
+    u"nop ; x: y",
+    u"   ",
+    u"mov ax , bx",
+    u"mov ax,  bx  ",
+    u"mov ,ax",
+    u"mov ax,",
+    u"mov ,",
+    u"ret ,,",
+    u"mov  ax ,bx ;",
+    u",a b",
+    u"a,b c,d",
+    u"a:b",
+    u".x: dec cx",
+    // Simple, with the operands that NormaliseOperand changes or leaves: "$" numbers, decimals.
+    u"mov ax,$FFFF",
+    u"mov $,$$x",
+    u"jmp $0105",
+    u"mov w[@count],ax",
+    u"mov al,b[si+02]",
+    u"mov cx,5",
+    u"mov cx,0 ; zero",
+    u"db 5abc,99999999999,2147483647,2147483648,007,65536",
+    u"x: dw 4095,$5,5$",
+    // Simple: tabs, lone LFs and letters outside ASCII are plain characters.
+    u"mov\tax,bx",
+    u"mov ax,b\tx",
+    u"mov a\nb",
+    u"x\n: y",
+    u"\u00FC: mov \u00FC,\u0416",
+    u"\u0410\u0411: \u0412 \u0413 ; \u0414",
+    // Quotes: blanks, commas, colons and semicolons inside them stay.
+    u"db \"ok\",13,10,\"$\"",
+    u"cmp al,\"a\"",
+    u"mov al,\";\" ; c",
+    u"db\"a b\"",
+    u"x: db \"a:b\"",
+    u"\"",
+    u"mov al,\"\u00FC\"",
+    u"mov al,\"\u0416\"",
+    // Blanks inside an operand join its pieces.
+    u"mov a x,b",
+    u"mov ax,b x ; c",
+    u"nop a b",
+    u"mov ax,5 x",
+    // A colon after the mnemonic makes a label of everything before it.
+    u"mov ax,es:[bx]",
+    u"mov ax: bx",
+    u"a b: nop",
+    u"nop :",
+    // A second colon sends what follows to the mnemonic.
+    u"x: y: nop",
+    u"x: inclu:de",
+    u"x: mov a:b",
+    u"x::",
+    // A CR that no LF follows is a character of the line.
+    u"mov\rax",
+    u"mov ax,b\r",
+    u"x:\r",
+    u"; c\r",
+};
+
 // However the text is shared out, the lines and their tokens are the ones cut one by one: texts
 // with empty lines, lone CRs and LFs, CR LF pairs where the parts meet, with and without a final
 // line end, shorter than the number of threads.
@@ -60,6 +141,10 @@ TEST(TokenisedLines, GiveTheLinesOfTheTextHoweverItIsSharedOut) {
                                        u"\n\r\n\r",
                                        u"db \"a\r\nb\"",
                                        u"\r\n\r\nx:\r\n"};
+  texts.insert(texts.end(), std::begin(kEdgeLines), std::end(kEdgeLines));
+  std::u16string all;  // every edge line in one text, cut where the parts fall
+  for (const char16_t* line : kEdgeLines) all.append(line).append(u"\r\n");
+  texts.push_back(all);
   std::mt19937 rng(7);
   const char16_t* pieces[] = {u"\r\n", u"\r", u"\n", u" ",  u"l1:", u".x:", u"mov",   u"ax,",
                               u"5",    u"\"", u";c", u"db", u"$ff", u"@p",  u"\u00FC"};
@@ -75,6 +160,82 @@ TEST(TokenisedLines, GiveTheLinesOfTheTextHoweverItIsSharedOut) {
       ASSERT_EQ(Shared(text, threads), expected)
           << threads << " threads: " << testing_support::N(text);
   }
+}
+
+// Whether `token` is a piece of `text` itself.
+bool Views(std::u16string_view text, std::u16string_view token) {
+  const std::less_equal<const char16_t*> le;
+  return le(text.data(), token.data()) &&
+         le(token.data() + token.size(), text.data() + text.size());
+}
+
+// The tokens of a simple line are pieces of the text, not copies; a decimal number, which is
+// rewritten, is a text of its own.
+TEST(TokenisedLines, SimpleLinesViewTheText) {
+  const std::u16string text =
+      u"start:  mov     ax,$FFFF ; c\r\n"
+      u"        jmp @start\r\n"
+      u".x: movx b[si+02] , w[@y],\r\n"
+      u"mov cx,10";
+  for (unsigned threads = 1; threads <= 3; ++threads) {
+    std::vector<Tokens> seen;
+    TokenisedLines(text, threads).ForEach([&](const LineView& v) {
+      for (const std::u16string_view token : {v.Label, v.Mnemonic}) {
+        if (!token.empty()) {
+          EXPECT_TRUE(Views(text, token)) << testing_support::N(token);
+        }
+      }
+      for (const std::u16string_view op : v.Operands) {
+        if (!op.empty() && op != u"0A") {
+          EXPECT_TRUE(Views(text, op)) << testing_support::N(op);
+        }
+      }
+      seen.push_back({std::u16string(v.Label), std::u16string(v.Mnemonic),
+                      std::vector<std::u16string>(v.Operands.begin(), v.Operands.end()),
+                      v.UnencodableCharacter});
+      return true;
+    });
+    const std::vector<Tokens> expected = {{u"start", u"mov", {u"ax", u"FFFF"}, false},
+                                          {u"", u"jmp", {u"@start"}, false},
+                                          {u".x", u"movx", {u"b[si+02]", u"w[@y]", u""}, false},
+                                          {u"", u"mov", {u"cx", u"0A"}, false}};
+    EXPECT_EQ(seen, expected) << threads << " threads";
+  }
+}
+
+// Random lines from a small alphabet: every line gives the tokens that TokeniseLine gives, and the
+// label and mnemonic of every line of the simple form view the text.
+TEST(TokenisedLines, RandomLinesGiveTheTokensOfTokeniseLine) {
+  // The simple form: blanks, perhaps a label and its colon, a mnemonic, operands with blanks
+  // around them and commas between, perhaps a comment; no quote or CR outside the comment.
+  const std::regex simpleForm(
+      "^ *(?:[^ :;\"\r]* *:)? *[^ :;\"\r]* *[^ ,:;\"\r]* *(?:, *[^ ,:;\"\r]* *)*(?:;.*)?$");
+  std::mt19937 rng(20240611);
+  const std::u16string alphabet = u"abcmovx019$@.[]+,:;\"   \u0416";
+  std::u16string text;
+  std::vector<bool> simple;
+  for (int n = 0; n < 40000; ++n) {
+    std::u16string line;
+    const std::size_t length = rng() % 24;
+    for (std::size_t i = 0; i < length; ++i) line += alphabet[rng() % alphabet.size()];
+    simple.push_back(std::regex_match(testing_support::N(line), simpleForm));
+    if (n > 0) text += u"\r\n";
+    text += line;
+  }
+  const std::vector<Tokens> expected = OneByOne(text);
+  for (unsigned threads : {1u, 4u}) ASSERT_EQ(Shared(text, threads), expected) << threads;
+
+  // A good share of the lines has the simple form, so that the comparison covers it.
+  EXPECT_GT(std::count(simple.begin(), simple.end(), true), 10000);
+  std::size_t k = 0;
+  TokenisedLines(text, 4).ForEach([&](const LineView& v) {
+    if (simple[k++]) {
+      EXPECT_TRUE(v.Label.empty() || Views(text, v.Label)) << k;
+      EXPECT_TRUE(v.Mnemonic.empty() || Views(text, v.Mnemonic)) << k;
+    }
+    return true;
+  });
+  EXPECT_EQ(k, simple.size());
 }
 
 TEST(TokenisedLines, StopsWhereTheVisitorSays) {
