@@ -13,13 +13,15 @@
 #include "platform/files/TextNumber.h"
 
 namespace brisel {
+
+using namespace std::string_view_literals;  // literals whose length is known when compiling
 namespace {
 
 constexpr char16_t kQuote = u'"';
 
 bool IsConditional(std::u16string_view mnemonic) {
-  if (mnemonic.starts_with(u"jmp") || mnemonic == u"jcxz") return false;
-  return mnemonic.starts_with(u"j") || mnemonic.starts_with(u"set");
+  if (mnemonic.starts_with(u"jmp"sv) || mnemonic == u"jcxz"sv) return false;
+  return mnemonic.starts_with(u"j"sv) || mnemonic.starts_with(u"set"sv);
 }
 
 // True when pass 1 must stop after a statement was added.
@@ -65,11 +67,11 @@ class StatementBuilder {
       s_.LastGlobalLabel = tokens.Label;
     }
 
-    if (tokens.Mnemonic == u"db") {
+    if (tokens.Mnemonic == u"db"sv) {
       AddData(tokens, st);
     } else if (IsConditional(tokens.Mnemonic)) {
-      const bool set = tokens.Mnemonic.starts_with(u"set");
-      st.Mnemonic = set ? u"set" : u"j";
+      const bool set = tokens.Mnemonic.starts_with(u"set"sv);
+      st.Mnemonic = set ? u"set"sv : u"j"sv;
       // Written with more than one operand the statement keeps none, so the encoder rejects it.
       if (tokens.Operands.size() == 1) {
         st.Operands = list_.NewOperands(2);
@@ -97,7 +99,7 @@ class StatementBuilder {
 
   // One db statement of the byte `operand`; only the first of a line carries the line's label.
   bool AddByte(std::u16string_view operand, Statement& st) {
-    st.Mnemonic = u"db";
+    st.Mnemonic = u"db"sv;
     st.Operands = list_.NewOperands(1);
     st.Operands[0] = operand;
     st.OperandCount = 1;
@@ -168,7 +170,7 @@ void ReadIncludeFile(CompileState& s, StatementBuilder& builder, const std::u16s
   for (long long number = 1; reader.Next(line); ++number) {
     s.CurrentLine = ToInt16(number);
     TokeniseLine(line, tokens);
-    if (tokens.Mnemonic == u"include") {
+    if (tokens.Mnemonic == u"include"sv) {
       s.IncludeFailed = true;
       return;
     }
@@ -340,7 +342,7 @@ void BuildStatementList(std::u16string_view sourceText) {
   lines.ForEach([&](const LineView& tokens) {
     s.CurrentLine = ToInt16(++number);
     s.CurrentFile.clear();
-    if (tokens.Mnemonic == u"include") {
+    if (tokens.Mnemonic == u"include"sv) {
       if (tokens.Operands.size() != 1) {
         s.OperandsValid = false;
         return false;
