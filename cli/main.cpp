@@ -222,7 +222,14 @@ void PrepareHeap() {
   auto* const after = static_cast<char*>(sbrk(0));
   const auto start = (reinterpret_cast<std::uintptr_t>(before) + kHugePage - 1) & ~(kHugePage - 1);
   const auto end = reinterpret_cast<std::uintptr_t>(after) & ~(kHugePage - 1);
-  if (end > start) madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
+  if (end <= start) return;
+  madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
+  // The heap would hand out its first blocks from the room before the first whole huge page, in
+  // small pages that fault one at a time: that room is taken once and never touched.
+  const auto head = start - reinterpret_cast<std::uintptr_t>(before);
+  if (head > 0) {
+    [[maybe_unused]] void* volatile skipped = std::malloc(head);
+  }
 }
 
 }  // namespace
