@@ -10,6 +10,7 @@ void StatementList::Clear() {
   texts_.Clear();
   operands_.Clear();
   adopted_.clear();
+  adoptedOperands_.clear();
 }
 
 bool StatementList::Append(const Statement& statement) {

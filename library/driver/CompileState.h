@@ -17,27 +17,28 @@
 namespace brisel {
 
 // The texts of a statement are views: of the statement list's own stores, of a literal, or of
-// text that outlives the list.
+// text that outlives the list. Fields of a size are kept together, so that a statement takes no
+// room for padding: every pass reads the whole list.
 struct Statement {
   std::u16string_view Label;  // a dot-local label is stored joined to its global label
-  bool LabelIsLocal = false;
   std::u16string_view Mnemonic;
   std::span<std::u16string_view> Operands;
-  Int16 OperandCount = 0;
-  Int16 Offset = 0;
-  Int16 Size = 0;
   std::u16string_view File;  // empty for the main text
-  Int16 Line = 0;
-  bool ShortForm = false;
-  // Set once a symbol value written into the statement needed four digits where it was sized with
-  // two; the statement is then sized with four-digit placeholders only.
-  bool Long = false;
   // The last encoding made of the statement (null before pass 2 sizes it): by pass 2 of its sizing
   // text, by pass 4 of the text it wrote. When no operand holds a reference, pass 3 leaves the text
   // as pass 2 sized it and pass 4 takes these bytes instead of encoding it again. Kept by the
   // compile state.
   const Encoding* Encoded = nullptr;
   std::uint32_t SizedLength = 0;  // the length of the sizing text that Encoded was made of
+  Int16 OperandCount = 0;
+  Int16 Offset = 0;
+  Int16 Size = 0;
+  Int16 Line = 0;
+  bool LabelIsLocal = false;
+  bool ShortForm = false;
+  // Set once a symbol value written into the statement needed four digits where it was sized with
+  // two; the statement is then sized with four-digit placeholders only.
+  bool Long = false;
   bool SizedTextIsFinal = false;
   // Whether an operand held a symbol reference ("@") when the statement was added; the operands
   // that the passes write later hold none, so a statement without one is passed over quickly.
@@ -70,8 +71,12 @@ class StatementList {
   // Room that lives until the next Clear, for the statements' texts and operand lists.
   std::u16string_view Keep(std::u16string_view text) { return texts_.Keep(text); }
   std::span<std::u16string_view> NewOperands(std::size_t count) { return operands_.Take(count); }
-  // Takes over stores whose texts the statements view, until the next Clear.
-  void Adopt(std::vector<TextStore> texts) { adopted_ = std::move(texts); }
+  // Takes over stores whose texts the statements view, and lists of operands that they take as
+  // theirs, until the next Clear.
+  void Adopt(std::vector<TextStore> texts, std::vector<std::vector<std::u16string_view>> operands) {
+    adopted_ = std::move(texts);
+    adoptedOperands_ = std::move(operands);
+  }
 
  private:
   std::vector<Statement> items_;
@@ -79,6 +84,7 @@ class StatementList {
   TextStore texts_;
   BlockStore<std::u16string_view> operands_;
   std::vector<TextStore> adopted_;
+  std::vector<std::vector<std::u16string_view>> adoptedOperands_;
 };
 
 struct CompileState {

@@ -48,7 +48,8 @@ class StatementBuilder {
  public:
   explicit StatementBuilder(CompileState& state) : s_(state), list_(state.Statements) {}
 
-  // The texts of `tokens` must live as long as the statement list.
+  // The texts of `tokens` and its operand list must live as long as the statement list, which
+  // writes over the operands.
   void Add(const LineView& tokens, Int16 line, std::u16string_view file) {
     if (tokens.UnencodableCharacter) {
       s_.ValueInRange = false;
@@ -83,8 +84,7 @@ class StatementBuilder {
     } else {
       st.Mnemonic = tokens.Mnemonic;
       st.OperandCount = ToInt16(static_cast<long long>(tokens.Operands.size()));
-      st.Operands = list_.NewOperands(tokens.Operands.size());
-      std::copy(tokens.Operands.begin(), tokens.Operands.end(), st.Operands.begin());
+      st.Operands = tokens.Operands;  // the statement's own from now on
       Append(st);
     }
   }
@@ -144,11 +144,10 @@ class StatementBuilder {
 };
 
 // The tokens of a line read from an include file, kept in the statement list as a line of the
-// main text is; `operands` holds the operand views.
-LineView KeepTokens(const LineTokens& tokens, StatementList& list,
-                    std::vector<std::u16string_view>& operands) {
-  operands.clear();
-  for (const std::u16string& op : tokens.Operands) operands.push_back(list.Keep(op));
+// main text is.
+LineView KeepTokens(const LineTokens& tokens, StatementList& list) {
+  const std::span<std::u16string_view> operands = list.NewOperands(tokens.Operands.size());
+  for (std::size_t k = 0; k < operands.size(); ++k) operands[k] = list.Keep(tokens.Operands[k]);
   return {list.Keep(tokens.Label), list.Keep(tokens.Mnemonic), operands,
           tokens.UnencodableCharacter};
 }
@@ -166,7 +165,6 @@ void ReadIncludeFile(CompileState& s, StatementBuilder& builder, const std::u16s
   s.IncludesRead.push_back(path);
   std::u16string line;
   LineTokens tokens;
-  std::vector<std::u16string_view> operands;
   for (long long number = 1; reader.Next(line); ++number) {
     s.CurrentLine = ToInt16(number);
     TokeniseLine(line, tokens);
@@ -174,7 +172,7 @@ void ReadIncludeFile(CompileState& s, StatementBuilder& builder, const std::u16s
       s.IncludeFailed = true;
       return;
     }
-    builder.Add(KeepTokens(tokens, s.Statements, operands), s.CurrentLine, name);
+    builder.Add(KeepTokens(tokens, s.Statements), s.CurrentLine, name);
     if (StopAfterStatement(s)) return;
   }
 }
@@ -334,8 +332,8 @@ void BuildStatementList(std::u16string_view sourceText) {
   // The statements view `sourceText` (the compile state's source text, which must stay as it is
   // while they live) and the stores taken over below.
   TokenisedLines lines(sourceText);
-  // The main text's tokens become the list's own texts.
-  s.Statements.Adopt(lines.ReleaseTexts());
+  // The main text's tokens become the list's own texts, its operand lists the statements' own.
+  s.Statements.Adopt(lines.ReleaseTexts(), lines.ReleaseOperands());
   // About a statement a line; db strings and include files add more, and the list grows then.
   const std::size_t expected = lines.LineCount() + lines.LineCount() / 8 + 64;
   s.Statements.Items().reserve(std::min<std::size_t>(expected, INT16_MAX));

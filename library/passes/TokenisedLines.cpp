@@ -222,6 +222,7 @@ void TokenisedLines::Cut(Part& part) {
   }
   part.lines = std::move(lines);
   part.operands = std::move(operands);
+  part.firstOperand = part.operands.data();
 }
 
 }  // namespace brisel

@@ -18,11 +18,12 @@
 
 namespace brisel {
 
-// One line's tokens, as views.
+// One line's tokens, as views. The operands are a list of views that the holder of the list may
+// write over (a statement that takes them over, say).
 struct LineView {
   std::u16string_view Label;
   std::u16string_view Mnemonic;
-  std::span<const std::u16string_view> Operands;
+  std::span<std::u16string_view> Operands;
   bool UnencodableCharacter = false;
 };
 
@@ -39,19 +40,25 @@ class TokenisedLines {
     return count;
   }
 
-  // The stores that hold the tokens that are no pieces of the text, for the caller to keep as
-  // long as it uses them; the texts stay where they are.
+  // The stores that hold the tokens that are no pieces of the text, and the lists of operand
+  // views, for the caller to keep as long as it uses them; both stay where they are.
   std::vector<TextStore> ReleaseTexts() {
     std::vector<TextStore> texts;
     for (Part& part : parts_) texts.push_back(std::move(part.texts));
     return texts;
   }
+  std::vector<std::vector<std::u16string_view>> ReleaseOperands() {
+    std::vector<std::vector<std::u16string_view>> operands;
+    for (Part& part : parts_) operands.push_back(std::move(part.operands));
+    return operands;
+  }
 
-  // Hands every line's tokens to `visit` in order, until it returns false.
+  // Hands every line's tokens to `visit` in order, until it returns false; before or after the
+  // release of the texts and operands.
   template <typename Visit>
-  void ForEach(Visit&& visit) const {
+  void ForEach(Visit&& visit) {
     for (const Part& part : parts_) {
-      const std::u16string_view* operands = part.operands.data();
+      std::u16string_view* operands = part.firstOperand;
       for (const Part::Line& line : part.lines) {
         const LineView view{
             line.label, line.mnemonic, {operands, line.operandCount}, line.unencodable};
@@ -73,6 +80,7 @@ class TokenisedLines {
     std::u16string_view text;  // whole lines, without the CR LF after the last
     TextStore texts;           // the tokens of lines cut by TokeniseLine, and rewritten decimals
     std::vector<std::u16string_view> operands;
+    std::u16string_view* firstOperand = nullptr;  // where the operands are, released or not
     std::vector<Line> lines;
   };
 
