@@ -3,6 +3,7 @@
 
 #include "library/driver/CompileState.h"
 #include "library/driver/SourceHelpers.h"
+#include "library/driver/TextBuffer.h"
 #include "library/encoder/Encoder.h"
 #include "library/encoder/HexConvert.h"
 #include "library/passes/Passes.h"
@@ -12,7 +13,8 @@ namespace brisel {
 
 using namespace std::string_view_literals;  // literals whose length is known when compiling
 
-std::u16string_view ReferencedSymbol(std::u16string_view operand, std::u16string& joined) {
+std::u16string_view ReferencedSymbol(std::u16string_view operand, std::u16string_view lastGlobal,
+                                     std::u16string& joined) {
   if (operand.find(u'@') == std::u16string_view::npos) return {};
   std::u16string_view last;
   ForEachAddressPart(operand, [&](std::u16string_view piece) {
@@ -21,7 +23,7 @@ std::u16string_view ReferencedSymbol(std::u16string_view operand, std::u16string
   if (last.empty()) return {};
   const std::u16string_view name = last.substr(1);
   if (!name.starts_with(u'.')) return name;
-  joined.assign(State().LastGlobalLabel).append(name);
+  joined.assign(lastGlobal).append(name);
   return joined;
 }
 
@@ -59,23 +61,30 @@ bool HasShortReference(std::u16string_view operand) {
 std::size_t ResolveSymbols(std::vector<ReplacedOperand>* replaced) {
   CompileState& s = State();
   s.SymbolsResolved = true;
-  s.LastGlobalLabel.clear();
   std::size_t marked = 0;
-  std::u16string joined, rendered;
+  std::u16string joined;
+  TextBuffer rendered;
+  // The global label in effect, a view of the statement that carries it; the state takes it as
+  // the pass ends.
+  std::u16string_view lastGlobal;
+  const auto done = [&] {
+    s.LastGlobalLabel = lastGlobal;
+    return marked;
+  };
   const Int16 count = s.Statements.Count();
   for (Int16 i = 0; i < count; ++i) {
     Statement& st = s.Statements[i];
     SetCurrentStatement(s, st);
     if (st.Mnemonic == u"include"sv) continue;
-    if (!st.Label.empty() && !st.LabelIsLocal) s.LastGlobalLabel = st.Label;
+    if (!st.Label.empty() && !st.LabelIsLocal) lastGlobal = st.Label;
     if (!st.HasReference) continue;
     for (std::size_t k = 0; k < st.Operands.size(); ++k) {
       std::u16string_view& op = st.Operands[k];
-      const std::u16string_view name = ReferencedSymbol(op, joined);
+      const std::u16string_view name = ReferencedSymbol(op, lastGlobal, joined);
       if (name.empty()) continue;
       s.SymbolsResolved = false;
       const int target = s.Statements.FindLabel(name);
-      if (target < 0) return marked;
+      if (target < 0) return done();
       Int16 value = s.Statements[static_cast<Int16>(target)].Offset;
       if (IsRelativeTransfer(st)) value = Sub16(Sub16(value, st.Offset), st.Size);
       if (!st.Long && NeedsLongForm(op, st, value)) {
@@ -90,7 +99,7 @@ std::size_t ResolveSymbols(std::vector<ReplacedOperand>* replaced) {
       s.SymbolsResolved = true;
     }
   }
-  return marked;
+  return done();
 }
 
 }  // namespace brisel

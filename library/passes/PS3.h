@@ -8,8 +8,10 @@
 namespace brisel {
 
 // The full name of the label that an operand refers to (the last reference in it), or "": a view
-// of the operand, or of `joined` for a local name joined to its global label.
-std::u16string_view ReferencedSymbol(std::u16string_view operand, std::u16string& joined);
+// of the operand, or of `joined` for a local name joined to `lastGlobal`, the global label in
+// effect.
+std::u16string_view ReferencedSymbol(std::u16string_view operand, std::u16string_view lastGlobal,
+                                     std::u16string& joined);
 
 // Whether the operand holds a reference that is written with two digits when its value allows,
 // that is one that does not stand directly after "[".

@@ -110,7 +110,8 @@ std::size_t MarkLongStatements() {
   std::vector<std::uint32_t> segmentStart(n);
   std::vector<Span> spans;
   std::vector<std::size_t> sources;  // the statements that hold spans, in order
-  std::u16string lastGlobal, joined;
+  std::u16string_view lastGlobal;    // the global label in effect
+  std::u16string joined;
   for (std::size_t i = 0, start = 0; i < n; ++i) {
     const Statement& st = list[i];
     segmentStart[i] = static_cast<std::uint32_t>(start);
@@ -122,9 +123,7 @@ std::size_t MarkLongStatements() {
     for (std::u16string_view op : st.Operands) {
       if (!HasShortReference(op)) continue;
       // The name as pass 3 will read it, under the global label in effect here.
-      std::swap(s.LastGlobalLabel, lastGlobal);
-      const std::u16string_view name = ReferencedSymbol(op, joined);
-      std::swap(s.LastGlobalLabel, lastGlobal);
+      const std::u16string_view name = ReferencedSymbol(op, lastGlobal, joined);
       const int target = s.Statements.FindLabel(name);
       if (target < 0) continue;
       spans.push_back({i, static_cast<std::size_t>(target), IsRelativeTransfer(st)});
