@@ -215,7 +215,6 @@ void PrepareHeap() {
   mallopt(M_MMAP_THRESHOLD, 32 << 20);
   mallopt(M_TRIM_THRESHOLD, 512 << 20);  // what is freed stays for the next use
   mallopt(M_TOP_PAD, 64 << 20);          // the heap grows 64 MB at a time, without touching it
-  mallopt(M_ARENA_MAX, 1);               // threads take from the same heap, not from fresh maps
   auto* const before = static_cast<char*>(sbrk(0));
   void* volatile first = std::malloc(1 << 20);  // volatile: the pair must not be left out
   std::free(first);

@@ -9,8 +9,6 @@ void StatementList::Clear() {
   labels_.Clear();
   texts_.Clear();
   operands_.Clear();
-  adopted_.clear();
-  adoptedOperands_.clear();
 }
 
 bool StatementList::Append(const Statement& statement) {

@@ -71,20 +71,13 @@ class StatementList {
   // Room that lives until the next Clear, for the statements' texts and operand lists.
   std::u16string_view Keep(std::u16string_view text) { return texts_.Keep(text); }
   std::span<std::u16string_view> NewOperands(std::size_t count) { return operands_.Take(count); }
-  // Takes over stores whose texts the statements view, and lists of operands that they take as
-  // theirs, until the next Clear.
-  void Adopt(std::vector<TextStore> texts, std::vector<std::vector<std::u16string_view>> operands) {
-    adopted_ = std::move(texts);
-    adoptedOperands_ = std::move(operands);
-  }
+  TextStore& Texts() { return texts_; }
 
  private:
   std::vector<Statement> items_;
   TextMap<int> labels_;
   TextStore texts_;
   BlockStore<std::u16string_view> operands_;
-  std::vector<TextStore> adopted_;
-  std::vector<std::vector<std::u16string_view>> adoptedOperands_;
 };
 
 struct CompileState {

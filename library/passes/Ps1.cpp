@@ -6,8 +6,8 @@
 #include "library/driver/CompileState.h"
 #include "library/driver/SourceHelpers.h"
 #include "library/encoder/HexConvert.h"
+#include "library/passes/LineCutter.h"
 #include "library/passes/Passes.h"
-#include "library/passes/TokenisedLines.h"
 #include "platform/files/CodePage.h"
 #include "platform/files/FileSystem.h"
 #include "platform/files/TextNumber.h"
@@ -48,8 +48,7 @@ class StatementBuilder {
  public:
   explicit StatementBuilder(CompileState& state) : s_(state), list_(state.Statements) {}
 
-  // The texts of `tokens` and its operand list must live as long as the statement list, which
-  // writes over the operands.
+  // The texts of `tokens` must live as long as the statement list.
   void Add(const LineView& tokens, Int16 line, std::u16string_view file) {
     if (tokens.UnencodableCharacter) {
       s_.ValueInRange = false;
@@ -84,7 +83,8 @@ class StatementBuilder {
     } else {
       st.Mnemonic = tokens.Mnemonic;
       st.OperandCount = ToInt16(static_cast<long long>(tokens.Operands.size()));
-      st.Operands = tokens.Operands;  // the statement's own from now on
+      st.Operands = list_.NewOperands(tokens.Operands.size());
+      std::copy(tokens.Operands.begin(), tokens.Operands.end(), st.Operands.begin());
       Append(st);
     }
   }
@@ -144,10 +144,11 @@ class StatementBuilder {
 };
 
 // The tokens of a line read from an include file, kept in the statement list as a line of the
-// main text is.
-LineView KeepTokens(const LineTokens& tokens, StatementList& list) {
-  const std::span<std::u16string_view> operands = list.NewOperands(tokens.Operands.size());
-  for (std::size_t k = 0; k < operands.size(); ++k) operands[k] = list.Keep(tokens.Operands[k]);
+// main text is; `operands` holds the operand views.
+LineView KeepTokens(const LineTokens& tokens, StatementList& list,
+                    std::vector<std::u16string_view>& operands) {
+  operands.clear();
+  for (const std::u16string& op : tokens.Operands) operands.push_back(list.Keep(op));
   return {list.Keep(tokens.Label), list.Keep(tokens.Mnemonic), operands,
           tokens.UnencodableCharacter};
 }
@@ -165,6 +166,7 @@ void ReadIncludeFile(CompileState& s, StatementBuilder& builder, const std::u16s
   s.IncludesRead.push_back(path);
   std::u16string line;
   LineTokens tokens;
+  std::vector<std::u16string_view> operands;
   for (long long number = 1; reader.Next(line); ++number) {
     s.CurrentLine = ToInt16(number);
     TokeniseLine(line, tokens);
@@ -172,7 +174,7 @@ void ReadIncludeFile(CompileState& s, StatementBuilder& builder, const std::u16s
       s.IncludeFailed = true;
       return;
     }
-    builder.Add(KeepTokens(tokens, s.Statements), s.CurrentLine, name);
+    builder.Add(KeepTokens(tokens, s.Statements, operands), s.CurrentLine, name);
     if (StopAfterStatement(s)) return;
   }
 }
@@ -330,36 +332,35 @@ void BuildStatementList(std::u16string_view sourceText) {
 
   long long number = 0;
   // The statements view `sourceText` (the compile state's source text, which must stay as it is
-  // while they live) and the stores taken over below.
-  TokenisedLines lines(sourceText);
-  // The main text's tokens become the list's own texts, its operand lists the statements' own.
-  s.Statements.Adopt(lines.ReleaseTexts(), lines.ReleaseOperands());
-  // About a statement a line; db strings and include files add more, and the list grows then.
-  const std::size_t expected = lines.LineCount() + lines.LineCount() / 8 + 64;
-  s.Statements.Items().reserve(std::min<std::size_t>(expected, INT16_MAX));
-  lines.ForEach([&](const LineView& tokens) {
+  // while they live) and the list's own texts.
+  LineCutter lines(sourceText, s.Statements.Texts());
+  // Room for a statement every 16 characters, and lines are mostly longer; db strings and short
+  // lines may need more, and the list grows then.
+  s.Statements.Items().reserve(std::min<std::size_t>(sourceText.size() / 16 + 64, INT16_MAX));
+  for (LineView tokens; lines.Next(tokens);) {
     s.CurrentLine = ToInt16(++number);
     s.CurrentFile.clear();
     if (tokens.Mnemonic == u"include"sv) {
       if (tokens.Operands.size() != 1) {
         s.OperandsValid = false;
-        return false;
+        return;
       }
       const std::u16string operand(tokens.Operands[0]);
       const std::u16string path = ResolveIncludePath(operand);
       if (!FileExists(path)) {
         s.SourceFileFound = false;
         s.IncludePaths.try_emplace(operand, path);
-        return false;
+        return;
       }
       s.CurrentFile = operand;
       s.IncludePaths.try_emplace(operand, path);
       ReadIncludeFile(s, builder, path);
-      return !s.IncludeFailed && !StopAfterStatement(s);
+      if (s.IncludeFailed || StopAfterStatement(s)) return;
+      continue;
     }
     builder.Add(tokens, s.CurrentLine, {});
-    return !StopAfterStatement(s);
-  });
+    if (StopAfterStatement(s)) return;
+  }
 }
 
 }  // namespace brisel

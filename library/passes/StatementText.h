@@ -49,7 +49,11 @@ void BuildStatementText(const Statement& st, Text& text, Render&& render) {
 // The text that sizes a statement: every symbol reference becomes a placeholder, two digits when
 // `shortForm` is set (four directly after "["), else four.
 template <typename Text>
+void StatementText(const Statement& st, Text& text);
+
+template <typename Text>
 void SizingText(const Statement& st, bool shortForm, Text& text) {
+  if (!st.HasReference) return StatementText(st, text);  // most statements: the text as it is
   BuildStatementText(st, text, [shortForm](std::u16string_view op, Text& out) {
     if (op.find(u'@') == std::u16string_view::npos)
       out += op;

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "library/passes/LineCutter.h"
 #include "library/passes/Ps1.h"
-#include "library/passes/TokenisedLines.h"
 #include "support/TestText.h"
 
 namespace brisel {
@@ -27,7 +27,7 @@ void PrintTo(const Tokens& t, std::ostream* os) {
   *os << "}";
 }
 
-// The lines of the text cut one by one, as pass 1 would cut them without threads.
+// The lines of the text found first and then cut one by one by TokeniseLine.
 std::vector<Tokens> OneByOne(std::u16string_view text) {
   std::vector<Tokens> out;
   for (std::u16string_view line : SourceLines(text)) {
@@ -37,14 +37,18 @@ std::vector<Tokens> OneByOne(std::u16string_view text) {
   return out;
 }
 
-std::vector<Tokens> Shared(std::u16string_view text, unsigned threads) {
+// Every line's tokens, and each handed to `look` as the cutter gives it.
+std::vector<Tokens> Cut(std::u16string_view text,
+                        const std::function<void(const LineView&)>& look = {}) {
   std::vector<Tokens> out;
-  TokenisedLines(text, threads).ForEach([&](const LineView& v) {
+  TextStore store;
+  LineCutter cutter(text, store);
+  for (LineView v; cutter.Next(v);) {
+    if (look) look(v);
     out.push_back({std::u16string(v.Label), std::u16string(v.Mnemonic),
                    std::vector<std::u16string>(v.Operands.begin(), v.Operands.end()),
                    v.UnencodableCharacter});
-    return true;
-  });
+  }
   return out;
 }
 
@@ -126,10 +130,9 @@ constexpr const char16_t* kEdgeLines[] = {
     u"; c\r",
 };
 
-// However the text is shared out, the lines and their tokens are the ones cut one by one: texts
-// with empty lines, lone CRs and LFs, CR LF pairs where the parts meet, with and without a final
-// line end, shorter than the number of threads.
-TEST(TokenisedLines, GiveTheLinesOfTheTextHoweverItIsSharedOut) {
+// The lines and their tokens are the ones that TokeniseLine gives: texts with empty lines, lone
+// CRs and LFs, with and without a final line end, and the edge lines.
+TEST(LineCutter, GivesTheLinesAndTokensOfTokeniseLine) {
   std::vector<std::u16string> texts = {u"",
                                        u"\r\n",
                                        u"\r\n\r\n\r\n",
@@ -142,7 +145,7 @@ TEST(TokenisedLines, GiveTheLinesOfTheTextHoweverItIsSharedOut) {
                                        u"db \"a\r\nb\"",
                                        u"\r\n\r\nx:\r\n"};
   texts.insert(texts.end(), std::begin(kEdgeLines), std::end(kEdgeLines));
-  std::u16string all;  // every edge line in one text, cut where the parts fall
+  std::u16string all;  // every edge line in one text
   for (const char16_t* line : kEdgeLines) all.append(line).append(u"\r\n");
   texts.push_back(all);
   std::mt19937 rng(7);
@@ -154,12 +157,8 @@ TEST(TokenisedLines, GiveTheLinesOfTheTextHoweverItIsSharedOut) {
     for (int i = 0; i < length; ++i) text += pieces[rng() % std::size(pieces)];
     texts.push_back(text);
   }
-  for (const std::u16string& text : texts) {
-    const std::vector<Tokens> expected = OneByOne(text);
-    for (unsigned threads = 1; threads <= 9; ++threads)
-      ASSERT_EQ(Shared(text, threads), expected)
-          << threads << " threads: " << testing_support::N(text);
-  }
+  for (const std::u16string& text : texts)
+    ASSERT_EQ(Cut(text), OneByOne(text)) << testing_support::N(text);
 }
 
 // Whether `token` is a piece of `text` itself.
@@ -171,41 +170,34 @@ bool Views(std::u16string_view text, std::u16string_view token) {
 
 // The tokens of a simple line are pieces of the text, not copies; a decimal number, which is
 // rewritten, is a text of its own.
-TEST(TokenisedLines, SimpleLinesViewTheText) {
+TEST(LineCutter, SimpleLinesViewTheText) {
   const std::u16string text =
       u"start:  mov     ax,$FFFF ; c\r\n"
       u"        jmp @start\r\n"
       u".x: movx b[si+02] , w[@y],\r\n"
       u"mov cx,10";
-  for (unsigned threads = 1; threads <= 3; ++threads) {
-    std::vector<Tokens> seen;
-    TokenisedLines(text, threads).ForEach([&](const LineView& v) {
-      for (const std::u16string_view token : {v.Label, v.Mnemonic}) {
-        if (!token.empty()) {
-          EXPECT_TRUE(Views(text, token)) << testing_support::N(token);
-        }
+  const std::vector<Tokens> seen = Cut(text, [&](const LineView& v) {
+    for (const std::u16string_view token : {v.Label, v.Mnemonic}) {
+      if (!token.empty()) {
+        EXPECT_TRUE(Views(text, token)) << testing_support::N(token);
       }
-      for (const std::u16string_view op : v.Operands) {
-        if (!op.empty() && op != u"0A") {
-          EXPECT_TRUE(Views(text, op)) << testing_support::N(op);
-        }
+    }
+    for (const std::u16string_view op : v.Operands) {
+      if (!op.empty() && op != u"0A") {
+        EXPECT_TRUE(Views(text, op)) << testing_support::N(op);
       }
-      seen.push_back({std::u16string(v.Label), std::u16string(v.Mnemonic),
-                      std::vector<std::u16string>(v.Operands.begin(), v.Operands.end()),
-                      v.UnencodableCharacter});
-      return true;
-    });
-    const std::vector<Tokens> expected = {{u"start", u"mov", {u"ax", u"FFFF"}, false},
-                                          {u"", u"jmp", {u"@start"}, false},
-                                          {u".x", u"movx", {u"b[si+02]", u"w[@y]", u""}, false},
-                                          {u"", u"mov", {u"cx", u"0A"}, false}};
-    EXPECT_EQ(seen, expected) << threads << " threads";
-  }
+    }
+  });
+  const std::vector<Tokens> expected = {{u"start", u"mov", {u"ax", u"FFFF"}, false},
+                                        {u"", u"jmp", {u"@start"}, false},
+                                        {u".x", u"movx", {u"b[si+02]", u"w[@y]", u""}, false},
+                                        {u"", u"mov", {u"cx", u"0A"}, false}};
+  EXPECT_EQ(seen, expected);
 }
 
 // Random lines from a small alphabet: every line gives the tokens that TokeniseLine gives, and the
 // label and mnemonic of every line of the simple form view the text.
-TEST(TokenisedLines, RandomLinesGiveTheTokensOfTokeniseLine) {
+TEST(LineCutter, RandomLinesGiveTheTokensOfTokeniseLine) {
   // The simple form: blanks, perhaps a label and its colon, a mnemonic, operands with blanks
   // around them and commas between, perhaps a comment; no quote or CR outside the comment.
   const std::regex simpleForm(
@@ -222,26 +214,30 @@ TEST(TokenisedLines, RandomLinesGiveTheTokensOfTokeniseLine) {
     if (n > 0) text += u"\r\n";
     text += line;
   }
-  const std::vector<Tokens> expected = OneByOne(text);
-  for (unsigned threads : {1u, 4u}) ASSERT_EQ(Shared(text, threads), expected) << threads;
-
   // A good share of the lines has the simple form, so that the comparison covers it.
   EXPECT_GT(std::count(simple.begin(), simple.end(), true), 10000);
   std::size_t k = 0;
-  TokenisedLines(text, 4).ForEach([&](const LineView& v) {
+  const std::vector<Tokens> cut = Cut(text, [&](const LineView& v) {
     if (simple[k++]) {
       EXPECT_TRUE(v.Label.empty() || Views(text, v.Label)) << k;
       EXPECT_TRUE(v.Mnemonic.empty() || Views(text, v.Mnemonic)) << k;
     }
-    return true;
   });
+  ASSERT_EQ(cut, OneByOne(text));
   EXPECT_EQ(k, simple.size());
 }
 
-TEST(TokenisedLines, StopsWhereTheVisitorSays) {
-  int seen = 0;
-  TokenisedLines(u"a\r\nb\r\nc\r\nd", 3).ForEach([&](const LineView&) { return ++seen < 2; });
-  EXPECT_EQ(seen, 2);
+// After the last line the cutter has no more, however often it is asked.
+TEST(LineCutter, EndsAfterTheLastLine) {
+  TextStore store;
+  LineCutter cutter(u"a\r\nb", store);
+  LineView v;
+  ASSERT_TRUE(cutter.Next(v));
+  EXPECT_EQ(v.Mnemonic, u"a");
+  ASSERT_TRUE(cutter.Next(v));
+  EXPECT_EQ(v.Mnemonic, u"b");
+  EXPECT_FALSE(cutter.Next(v));
+  EXPECT_FALSE(cutter.Next(v));
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "library/passes/TokenisedLines.h"
+#include "library/passes/LineCutter.h"
 
 #include <algorithm>
 #include <array>
@@ -7,19 +7,8 @@
 #include <cstring>
 #include <string>
 
-#include "platform/threads/Parallel.h"
-
 namespace brisel {
 namespace {
-
-// Below this many characters a part is not worth a thread of its own.
-constexpr std::size_t kCharactersPerThread = 64 * 1024;
-
-// Where the line that contains position `at` ends: just behind its CR LF, or the end of the text.
-std::size_t EndOfLine(std::u16string_view text, std::size_t at) {
-  const std::size_t pair = text.find(u"\r\n", at);
-  return pair == std::u16string_view::npos ? text.size() : pair + 2;
-}
 
 // The first CR LF pair in [from, end) (where its CR is), or end.
 const char16_t* LineEnd(const char16_t* from, const char16_t* end) {
@@ -157,72 +146,40 @@ class SimpleLineScanner {
 
 }  // namespace
 
-TokenisedLines::TokenisedLines(std::u16string_view text, unsigned threads) {
-  if (text.empty()) return;  // a text without characters has no lines
-  if (threads == 0) threads = platform::ThreadsFor(text.size(), kCharactersPerThread);
-  // Parts of about the same length, each ending just behind a CR LF; the last takes the rest,
-  // the final line (perhaps empty) included.
-  std::size_t start = 0;
-  for (unsigned k = 1; k < threads && start < text.size(); ++k) {
-    const std::size_t end = EndOfLine(text, std::max(start, text.size() / threads * k));
-    if (end >= text.size()) break;
-    parts_.emplace_back().text = text.substr(start, end - 2 - start);
-    start = end;
-  }
-  parts_.emplace_back().text = text.substr(start);
-
-  platform::ForEachPart(parts_.size(), [&](std::size_t k) { Cut(parts_[k]); });
-}
-
-void TokenisedLines::Cut(Part& part) {
-  // The lists are filled here and handed to the part at the end: the compiler keeps local ones in
-  // registers instead of reading them again after every store through a pointer. Room for a line
-  // every 24 characters and an operand every 16, as programs mostly have; longer lines leave some
-  // unused, shorter ones make the lists grow.
-  std::vector<Part::Line> lines;
-  std::vector<std::u16string_view> operands;
-  lines.reserve(part.text.size() / 24 + 1);
-  operands.reserve(part.text.size() / 16 + 1);
-  LineTokens tokens;       // of the lines that are not simple
-  std::u16string decimal;  // a decimal operand rewritten
-  const char16_t* line = part.text.data();
-  const char16_t* const end = line + part.text.size();
-  // Only a part between two others can be empty: it is one empty line, which the scanner gives.
-  for (;;) {
-    const std::size_t first = operands.size();
-    SimpleLineScanner::Tokens out;  // the line's, whoever cuts it
-    const char16_t* lineEnd = SimpleLineScanner(line, end).Scan(out, operands);
-    bool unencodable = false;
-    if (lineEnd) {
-      // What NormaliseOperand does to an operand without quotes: "$" dropped before a number,
-      // a decimal number rewritten (a text of its own, kept in the store).
-      for (std::size_t k = first; out.normalise && k < operands.size(); ++k) {
-        std::u16string_view& op = operands[k];
-        if (op.empty()) continue;
-        if (op.front() == u'$') {
-          op.remove_prefix(1);
-        } else if (IsDigit(op.front())) {
-          NormaliseOperand(op, unencodable, decimal);  // no character literal: stays false
-          op = part.texts.Keep(decimal);
-        }
+bool LineCutter::Next(LineView& line) {
+  if (done_) return false;
+  operands_.clear();
+  SimpleLineScanner::Tokens out;  // the line's, whoever cuts it
+  const char16_t* lineEnd = SimpleLineScanner(line_, end_).Scan(out, operands_);
+  bool unencodable = false;
+  if (lineEnd) {
+    // What NormaliseOperand does to an operand without quotes: "$" dropped before a number, a
+    // decimal number rewritten (a text of its own, kept in the store).
+    for (std::size_t k = 0; out.normalise && k < operands_.size(); ++k) {
+      std::u16string_view& op = operands_[k];
+      if (op.empty()) continue;
+      if (op.front() == u'$') {
+        op.remove_prefix(1);
+      } else if (IsDigit(op.front())) {
+        NormaliseOperand(op, unencodable, decimal_);  // no character literal: stays false
+        op = store_.Keep(decimal_);
       }
-    } else {
-      operands.resize(first);
-      lineEnd = LineEnd(line, end);
-      TokeniseLine({line, static_cast<std::size_t>(lineEnd - line)}, tokens);
-      out.label = part.texts.Keep(tokens.Label);
-      out.mnemonic = part.texts.Keep(tokens.Mnemonic);
-      unencodable = tokens.UnencodableCharacter;
-      for (const std::u16string& op : tokens.Operands) operands.push_back(part.texts.Keep(op));
     }
-    lines.push_back({out.label, out.mnemonic, static_cast<std::uint32_t>(operands.size() - first),
-                     unencodable});
-    if (lineEnd == end) break;
-    line = lineEnd + 2;  // behind the CR LF
+  } else {
+    operands_.clear();
+    lineEnd = LineEnd(line_, end_);
+    TokeniseLine({line_, static_cast<std::size_t>(lineEnd - line_)}, tokens_);
+    out.label = store_.Keep(tokens_.Label);
+    out.mnemonic = store_.Keep(tokens_.Mnemonic);
+    unencodable = tokens_.UnencodableCharacter;
+    for (const std::u16string& op : tokens_.Operands) operands_.push_back(store_.Keep(op));
   }
-  part.lines = std::move(lines);
-  part.operands = std::move(operands);
-  part.firstOperand = part.operands.data();
+  line = {out.label, out.mnemonic, operands_, unencodable};
+  if (lineEnd == end_)
+    done_ = true;
+  else
+    line_ = lineEnd + 2;  // behind the CR LF
+  return true;
 }
 
 }  // namespace brisel

@@ -1,0 +1,48 @@
+#pragma once
+// The lines of a source text cut into tokens for pass 1's statements, one line at a time, as
+// TokeniseLine cuts them.
+//
+// Most lines are simple: an optional label and its colon, a mnemonic, operands between commas,
+// blanks around them, a comment; no quote, no further colon, no blank inside an operand. Their
+// tokens are pieces of the line (a "$" number without its "$") and view the text itself; only a
+// decimal number, rewritten, is kept in the part's store. Every other line is cut by TokeniseLine
+// and its tokens kept in the store.
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "library/driver/TextStore.h"
+#include "library/passes/Ps1.h"
+
+namespace brisel {
+
+// One line's tokens, as views. The operand list is the cutter's, written over by the next line.
+struct LineView {
+  std::u16string_view Label;
+  std::u16string_view Mnemonic;
+  std::span<const std::u16string_view> Operands;
+  bool UnencodableCharacter = false;
+};
+
+class LineCutter {
+ public:
+  // Cuts the lines of `text` (separated by CR LF); tokens that are no pieces of the text are kept
+  // in `store`. The tokens are valid while the text lives unchanged and the store is not cleared.
+  LineCutter(std::u16string_view text, TextStore& store)
+      : line_(text.data()), end_(text.data() + text.size()), done_(text.empty()), store_(store) {}
+
+  // The next line's tokens; false when no line is left (a text without characters has none).
+  bool Next(LineView& line);
+
+ private:
+  const char16_t* line_;  // where the next line starts
+  const char16_t* const end_;
+  bool done_;
+  TextStore& store_;
+  std::vector<std::u16string_view> operands_;
+  LineTokens tokens_;       // of a line that is not simple
+  std::u16string decimal_;  // a decimal operand rewritten
+};
+
+}  // namespace brisel
