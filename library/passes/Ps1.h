@@ -8,6 +8,10 @@
 #include <string_view>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace brisel {
 
 struct LineTokens {
@@ -29,8 +33,21 @@ std::u16string NormaliseOperand(std::u16string_view operand, bool& unencodable);
 void NormaliseOperand(std::u16string_view operand, bool& unencodable, std::u16string& out);
 std::u16string HexOfNumber(std::int32_t value);
 
-// The first LF in [p, end), or end; eight characters are looked at a time.
+// The first LF in [p, end), or end; sixteen characters are looked at a time where the processor
+// compares eight at once, four at a time otherwise.
 inline const char16_t* FindLineFeed(const char16_t* p, const char16_t* end) {
+#if defined(__SSE2__)
+  const __m128i feed = _mm_set1_epi16(u'\n');
+  for (; end - p >= 16; p += 16) {
+    const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 8));
+    // Two bits a character, the first character lowest.
+    const auto found =
+        static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi16(low, feed)) |
+                                   _mm_movemask_epi8(_mm_cmpeq_epi16(high, feed)) << 16);
+    if (found != 0) return p + std::countr_zero(found) / 2;
+  }
+#endif
   // A bit at the top of every character that is a LF; where one is, the bits above it may be
   // wrong, but none below, so the lowest bit found is right.
   const auto feeds = [](const char16_t* q) {
@@ -43,21 +60,10 @@ inline const char16_t* FindLineFeed(const char16_t* p, const char16_t* end) {
     return (x - kOnes) & ~x & kHighs;
   };
   // The first character is the lowest in the word on a little-endian machine.
-  constexpr bool kLowFirst = std::endian::native == std::endian::little;
-  const auto at = [](const char16_t* q, std::uint64_t found) {
-    return q + std::countr_zero(found) / 16;
-  };
-  for (; end - p >= 8; p += 8) {
-    const std::uint64_t low = feeds(p), high = feeds(p + 4);
-    if ((low | high) == 0) continue;
-    if constexpr (kLowFirst) return low != 0 ? at(p, low) : at(p + 4, high);
-    break;
-  }
-  for (; end - p >= 4; p += 4) {
-    const std::uint64_t found = feeds(p);
-    if (found == 0) continue;
-    if constexpr (kLowFirst) return at(p, found);
-    break;
+  if constexpr (std::endian::native == std::endian::little) {
+    for (; end - p >= 4; p += 4) {
+      if (const std::uint64_t found = feeds(p); found != 0) return p + std::countr_zero(found) / 16;
+    }
   }
   return std::find(p, end, u'\n');
 }

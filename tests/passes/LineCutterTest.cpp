@@ -227,6 +227,26 @@ TEST(LineCutter, RandomLinesGiveTheTokensOfTokeniseLine) {
   EXPECT_EQ(k, simple.size());
 }
 
+// The first LF is found wherever it stands, in texts shorter and longer than the steps taken, with
+// and without characters that share its low or high byte.
+TEST(FindLineFeed, FindsTheFirstLineFeed) {
+  for (std::size_t length = 0; length <= 40; ++length) {
+    for (const char16_t filler : {u'a', u'\u0A0A', u'\u010A', u'\r'}) {
+      std::u16string text(length, filler);
+      const char16_t* begin = text.data();
+      EXPECT_EQ(FindLineFeed(begin, begin + length), begin + length) << length;
+      for (std::size_t at = 0; at < length; ++at) {
+        std::u16string with = text;
+        with[at] = u'\n';
+        for (std::size_t later = at + 1; later < length; later += 5) with[later] = u'\n';
+        EXPECT_EQ(FindLineFeed(with.data(), with.data() + length) - with.data(),
+                  static_cast<std::ptrdiff_t>(at))
+            << length << " " << at;
+      }
+    }
+  }
+}
+
 // After the last line the cutter has no more, however often it is asked.
 TEST(LineCutter, EndsAfterTheLastLine) {
   TextStore store;
