@@ -6,6 +6,7 @@
 // with those marks. Should pass 3 still mark a statement (offsets that wrap around, say), passes 2
 // and 3 run again until no mark is added; marks are only ever added, so this ends.
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <optional>
 #include <utility>
@@ -48,48 +49,40 @@ class RangeIndex {
     std::size_t lo, hi;
     int id;
   };
+  // Leaves for positions 0 .. n - 1 at nodes leaves_ .. leaves_ + n - 1 of a tree whose node k has
+  // the children 2k and 2k + 1.
   RangeIndex(std::size_t n, const std::vector<Range>& ranges)
-      : size_(std::max<std::size_t>(n, 1)), first_(4 * size_ + 1, 0) {
-    for (const Range& r : ranges)
-      Cover(1, 0, size_ - 1, r, [&](std::size_t node) { ++first_[node]; });
+      : leaves_(std::bit_ceil(std::max<std::size_t>(n, 1))), first_(2 * leaves_ + 1, 0) {
+    for (const Range& r : ranges) Cover(r, [&](std::size_t node) { ++first_[node]; });
     // Counts to start positions: node k's ranges end where node k + 1's begin.
     std::size_t total = 0;
     for (std::uint32_t& f : first_) total += std::exchange(f, static_cast<std::uint32_t>(total));
     ids_.resize(total);
     std::vector<std::uint32_t> next(first_.begin(), first_.end() - 1);
-    for (const Range& r : ranges)
-      Cover(1, 0, size_ - 1, r, [&](std::size_t node) { ids_[next[node]++] = r.id; });
+    for (const Range& r : ranges) Cover(r, [&](std::size_t node) { ids_[next[node]++] = r.id; });
   }
 
+  // Hands `visit` every range across position i: those kept at its leaf and at the leaf's
+  // ancestors.
   template <typename Visit>
   void Across(std::size_t i, Visit&& visit) const {
-    std::size_t node = 1, lo = 0, hi = size_ - 1;
-    while (true) {
+    for (std::size_t node = leaves_ + i; node > 0; node /= 2) {
       for (std::uint32_t k = first_[node]; k < first_[node + 1]; ++k) visit(ids_[k]);
-      if (lo == hi) return;
-      const std::size_t mid = (lo + hi) / 2;
-      if (i <= mid)
-        node = 2 * node, hi = mid;
-      else
-        node = 2 * node + 1, lo = mid + 1;
     }
   }
 
  private:
-  // Calls `take` for each node whose positions the range covers whole, and no ancestor does.
+  // Calls `take` for the fewest nodes whose positions together are the range's, walking up from
+  // both ends.
   template <typename Take>
-  static void Cover(std::size_t node, std::size_t lo, std::size_t hi, const Range& r, Take&& take) {
-    if (r.hi < lo || hi < r.lo) return;
-    if (r.lo <= lo && hi <= r.hi) {
-      take(node);
-      return;
+  void Cover(const Range& r, Take&& take) const {
+    for (std::size_t lo = leaves_ + r.lo, end = leaves_ + r.hi + 1; lo < end; lo /= 2, end /= 2) {
+      if (lo & 1) take(lo++);
+      if (end & 1) take(--end);
     }
-    const std::size_t mid = (lo + hi) / 2;
-    Cover(2 * node, lo, mid, r, take);
-    Cover(2 * node + 1, mid + 1, hi, r, take);
   }
 
-  std::size_t size_;
+  std::size_t leaves_;
   std::vector<std::uint32_t> first_;
   std::vector<int> ids_;
 };
