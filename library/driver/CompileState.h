@@ -115,6 +115,16 @@ inline CompileState& State() {
   return state;
 }
 
+// Sets InstructionKnown, OperandsValid, MemorySyntaxValid and OperandSyntaxValid as an encoding
+// left them (the passes do it for every statement).
+inline void ApplyFlags(const Encoding& e) {
+  CompileState& state = State();
+  state.InstructionKnown = e.InstructionKnown;
+  state.OperandsValid = e.OperandsValid;
+  state.MemorySyntaxValid = e.MemorySyntaxValid;
+  state.OperandSyntaxValid = e.OperandSyntaxValid;
+}
+
 // Result codes handed to the result window. 11 and 12 name the faults that the flags cannot.
 enum ErrorCode : std::int32_t {
   kSuccess = 0,

@@ -239,14 +239,6 @@ Encoding EncodeSameShape(const Encoding& shape, std::u16string_view text) {
   return e;
 }
 
-void ApplyFlags(const Encoding& e) {
-  CompileState& state = State();
-  state.InstructionKnown = e.InstructionKnown;
-  state.OperandsValid = e.OperandsValid;
-  state.MemorySyntaxValid = e.MemorySyntaxValid;
-  state.OperandSyntaxValid = e.OperandSyntaxValid;
-}
-
 EncodedBytes EncodeStatement(std::u16string_view text) {
   const Encoding e = Encode(text);
   ApplyFlags(e);

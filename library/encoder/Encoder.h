@@ -49,10 +49,6 @@ Encoding Encode(std::u16string_view text);
 // the same flags but those that the fields decide, so the form is not looked for again.
 Encoding EncodeSameShape(const Encoding& shape, std::u16string_view text);
 
-// Sets InstructionKnown, OperandsValid, MemorySyntaxValid and OperandSyntaxValid as an encoding
-// left them.
-void ApplyFlags(const Encoding& encoding);
-
 // Encodes a statement text ("mov ax,0005", "nop "). Sets InstructionKnown, OperandsValid,
 // MemorySyntaxValid and OperandSyntaxValid afresh.
 EncodedBytes EncodeStatement(std::u16string_view text);

@@ -4,8 +4,6 @@
 #include <string>
 #include <string_view>
 
-#include "library/driver/SourceHelpers.h"
-
 namespace brisel {
 
 std::u16string ByteToHex(std::uint8_t byte);        // 10 -> "0A"
@@ -20,7 +18,6 @@ std::u16string RenderOperand(std::u16string_view operand, std::int16_t value, bo
 template <typename Text>
 void AppendRenderedOperand(Text& out, std::u16string_view operand, std::int16_t value,
                            bool shortForm) {
-  using namespace std::string_view_literals;
   if (operand.find(u'@') == std::u16string_view::npos) {
     out += operand;
     return;
@@ -30,18 +27,22 @@ void AppendRenderedOperand(Text& out, std::u16string_view operand, std::int16_t 
     const auto v = static_cast<std::uint16_t>(value);
     for (int i = digits - 1; i >= 0; --i) out.push_back(kDigits[(v >> (4 * i)) & 15]);
   };
-  std::u16string_view previous;
-  ForEachAddressPart(operand, [&](std::u16string_view piece) {
-    if (!piece.starts_with(u'@'))  // not a symbol reference
+  const int shortDigits = shortForm && value >= -128 && value <= 127 ? 2 : 4;
+  // The pieces between the marks "[", "+" and "]", as ForEachAddressPart cuts them; a piece that
+  // begins with "@" is a reference, written in four digits when a "[" stands right before it.
+  std::size_t start = 0;
+  for (std::size_t i = 0; i <= operand.size(); ++i) {
+    const bool mark =
+        i < operand.size() && (operand[i] == u'[' || operand[i] == u'+' || operand[i] == u']');
+    if (!mark && i < operand.size()) continue;
+    const std::u16string_view piece = operand.substr(start, i - start);
+    if (!piece.starts_with(u'@'))
       out.append(piece);
-    else if (previous == u"["sv)
-      hex(4);
-    else if (shortForm && value >= -128 && value <= 127)
-      hex(2);
     else
-      hex(4);
-    previous = piece;
-  });
+      hex(start > 0 && operand[start - 1] == u'[' ? 4 : shortDigits);
+    if (mark) out.push_back(operand[i]);
+    start = i + 1;
+  }
 }
 
 }  // namespace brisel

@@ -56,6 +56,9 @@ TEST(RenderOperand, ReplacesSymbolReferences) {
       {"@x", -129, true, "FF7F"},
       {"b[@a+@b]", 1, true, "b[0001+01]"},
       {"", 1, true, ""},
+      {"b[+@x]", 1, true, "b[+01]"},  // an empty piece between two marks
+      {"@a[@b", 2, true, "02[0002"},
+      {"w[@x]+", -1, false, "w[FFFF]+"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(N(RenderOperand(U(c.operand), static_cast<std::int16_t>(c.value), c.shortForm)),
