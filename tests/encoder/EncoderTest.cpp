@@ -274,7 +274,11 @@ TEST(PatternBytes, AgreesWithSubstitutionLetterByLetter) {
       "aa00a", "1aa0ba1c", "cccbbbaaa", "0101", "", "a", "10110bbbaaaaaaaa",
       // fixed runs longer than 64 bits
       "101100111000111100001111100000111111000000011111"
-      "11000000001111111110000000000bb1aa001"};
+      "11000000001111111110000000000bb1aa001",
+      // more bits than a bit string holds
+      "101100111000111100001111100000111111000000011111"
+      "110000000011111111100000000001111111111000000000"
+      "0011111111111aaaa1bb"};
   const std::vector<std::string_view> fields = {
       "", "1", "011", "11111", "0110100011110000", "1011000100011101010110111"};
   for (std::string_view pattern : patterns) {
