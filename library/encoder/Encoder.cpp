@@ -177,30 +177,21 @@ BitString SubstituteField(const BitString& pattern, std::string_view field, char
 
 EncodedBytes PatternBytes(std::span<const PatternRun> runs,
                           std::span<const std::string_view> fields) {
-  // The bits are gathered in a word and handed out a byte at a time; the bytes hold what a bit
-  // string holds (128 bits), and what lies beyond is dropped, as a bit string would drop it.
-  EncodedBytes out;
-  std::uint64_t pending = 0;  // the bits not handed out yet, the latest lowest
-  unsigned count = 0;         // how many
-  const auto put = [&](std::uint64_t bits, unsigned n) {  // at most 32 bits
-    pending = pending << n | bits;
-    count += n;
-    while (count >= 8) {
-      count -= 8;
-      out.Push(static_cast<std::uint8_t>(pending >> count));
-    }
+  // Bits beyond what a bit string holds are dropped, as a bit string would drop them.
+  constexpr std::size_t kMostBits = BitString::kCapacity;
+  std::array<std::uint8_t, EncodedBytes::kCapacity> bytes{};
+  std::size_t bit = 0;
+  const auto put = [&](bool one) {
+    if (one && bit < kMostBits) bytes[bit / 8] |= static_cast<std::uint8_t>(0x80 >> (bit % 8));
+    ++bit;
   };
   const auto putChars = [&](std::string_view chars) {
-    for (const char c : chars) put(c == '1' ? 1 : 0, 1);
+    for (const char c : chars) put(c == '1');
   };
   std::array<std::size_t, 3> used{};
   for (const PatternRun& run : runs) {
     if (run.letter == PatternRun::kFixed || fields.empty()) {
-      for (unsigned left = run.length; left > 0;) {
-        const unsigned n = std::min(left, 32u);
-        left -= n;
-        put((run.bits >> left) & ((std::uint64_t{1} << n) - 1), n);
-      }
+      for (unsigned i = run.length; i-- > 0;) put((run.bits >> i) & 1);
       continue;
     }
     const std::string_view field = fields[run.letter];
@@ -215,7 +206,9 @@ EncodedBytes PatternBytes(std::span<const PatternRun> runs,
     }
   }
   // A chunk is cut only where it starts before the last bit; a short last chunk gets zeros.
-  if (count >= 2) out.Push(static_cast<std::uint8_t>(pending << (8 - count)));
+  const std::size_t size = std::min(bit, kMostBits);
+  EncodedBytes out;
+  for (std::size_t i = 0; i + 1 < size; i += 8) out.Push(bytes[i / 8]);
   return out;
 }
 
