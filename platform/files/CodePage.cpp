@@ -199,9 +199,10 @@ std::u16string Decode1251Lines(std::string_view bytes) {
 }
 
 Lines1251Decoder::Lines1251Decoder(std::size_t expectedBytes) {
-  // Every byte gives at most two characters, and the last line may get a line end. It gives at
-  // least one (a CR LF pair two), so all but the byte-order mark's three fill the text.
-  text_.reserve(2 * expectedBytes + 2);
+  // A byte gives one character, a LF without a CR two; room for a line end every eight bytes
+  // holds the texts of programs (lines are longer), and the text grows for one that needs more.
+  // Every byte but the byte-order mark's three fills the text.
+  text_.reserve(expectedBytes + expectedBytes / 8 + 2);
   if (expectedBytes > kByteOrderMark.size())
     MapIn(text_.data(), expectedBytes - kByteOrderMark.size());
 }
