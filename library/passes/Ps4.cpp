@@ -51,10 +51,8 @@ void WriteOutput(const std::u16string& outputPath) {
 
   // An rb writes its zeros only when code follows it somewhere.
   const Int16 count = s.Statements.Count();
-  Int16 lastCode = -1;
-  for (Int16 i = 0; i < count; ++i) {
-    if (KindOf(s.Statements[i]) == StatementKind::Code) lastCode = i;
-  }
+  Int16 lastCode = count - 1;  // found from the end: programs mostly end in code
+  while (lastCode >= 0 && KindOf(s.Statements[lastCode]) != StatementKind::Code) --lastCode;
 
   TextBuffer text;
   for (Int16 i = 0; i < count; ++i) {
