@@ -55,10 +55,7 @@ template <typename Text>
 void SizingText(const Statement& st, bool shortForm, Text& text) {
   if (!st.HasReference) return StatementText(st, text);  // most statements: the text as it is
   BuildStatementText(st, text, [shortForm](std::u16string_view op, Text& out) {
-    if (op.find(u'@') == std::u16string_view::npos)
-      out += op;
-    else
-      AppendRenderedOperand(out, op, 0, shortForm);
+    AppendRenderedOperand(out, op, 0, shortForm);  // an operand without a reference as it is
   });
 }
 
