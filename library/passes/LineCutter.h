@@ -5,7 +5,7 @@
 // Most lines are simple: an optional label and its colon, a mnemonic, operands between commas,
 // blanks around them, a comment; no quote, no further colon, no blank inside an operand. Their
 // tokens are pieces of the line (a "$" number without its "$") and view the text itself; only a
-// decimal number, rewritten, is kept in the part's store. Every other line is cut by TokeniseLine
+// decimal number, rewritten, is kept in the store. Every other line is cut by TokeniseLine
 // and its tokens kept in the store.
 #include <span>
 #include <string>

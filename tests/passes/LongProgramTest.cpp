@@ -1,6 +1,5 @@
-// A long program's lines are shared out among threads in pass 1; what it gives must be what the
-// same statements give in a short one. The blocks below use relative jumps and local labels only,
-// so a block's bytes do not depend on where it stands.
+// What a long program gives must be what the same statements give in a short one. The blocks below
+// use relative jumps and local labels only, so a block's bytes do not depend on where it stands.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -39,8 +38,7 @@ class LongProgram : public testing_support::CompileTest {
     return text;
   }
   static constexpr int kLinesPerBlock = 14;
-  // Enough for pass 1 to take several threads: some 11,000 lines (260 K characters) and 12,000
-  // statements, in 23 KB of output.
+  // Some 11,000 lines (260 K characters) and 12,000 statements, in 23 KB of output.
   static constexpr int kBlocks = 800;
 };
 
