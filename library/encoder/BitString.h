@@ -23,9 +23,6 @@ class BitString {
   constexpr std::size_t Size() const { return size_; }
   constexpr bool Empty() const { return size_ == 0; }
   constexpr char operator[](std::size_t i) const { return data_[i]; }
-  constexpr void Set(std::size_t i, char c) {
-    if (i < size_) data_[i] = c;
-  }
   constexpr std::string_view View() const { return {data_.data(), size_}; }
   friend constexpr bool operator==(const BitString& a, const BitString& b) {
     return a.View() == b.View();

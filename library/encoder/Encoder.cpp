@@ -144,18 +144,7 @@ EncodedBytes FillPattern(const PreparedForm& form, std::u16string_view trimmed, 
 }  // namespace
 
 BitString SubstituteField(const BitString& pattern, std::string_view field, char letter) {
-  const std::string_view p = pattern.View();
-  std::size_t letters = 0;
-  for (char c : p) letters += c == letter ? 1 : 0;
-  if (letters == 0) return pattern;
-  if (letters == field.size()) {
-    // The usual case: a character of the field for every letter, in place.
-    BitString out = pattern;
-    for (std::size_t i = 0, used = 0; i < p.size(); ++i) {
-      if (p[i] == letter) out.Set(i, field[used++]);
-    }
-    return out;
-  }
+  if (pattern.View().find(letter) == std::string_view::npos) return pattern;
   BitString out;
   std::size_t used = 0;
   std::size_t behindLast = 0;

@@ -212,26 +212,11 @@ std::u16string_view ClassName(OperandClass c) {
 }
 
 OperandClass ClassFromName(std::u16string_view word) {
-  switch (Key(word)) {
-    case Key(u"r8"):
-      return OperandClass::R8;
-    case Key(u"r16"):
-      return OperandClass::R16;
-    case Key(u"cc"):
-      return OperandClass::Cc;
-    case Key(u"sr"):
-      return OperandClass::Sr;
-    case Key(u"m8"):
-      return OperandClass::M8;
-    case Key(u"m16"):
-      return OperandClass::M16;
-    case Key(u"i8"):
-      return OperandClass::I8;
-    case Key(u"i16"):
-      return OperandClass::I16;
-    default:
-      return OperandClass::None;
+  if (word.size() < 2 || word.size() > 3) return OperandClass::None;  // no class name is
+  for (int c = 1; c <= 8; ++c) {
+    if (ClassName(static_cast<OperandClass>(c)) == word) return static_cast<OperandClass>(c);
   }
+  return OperandClass::None;
 }
 
 bool IsHexNumber(std::u16string_view text) {
@@ -387,7 +372,7 @@ BitString OperandField(std::u16string_view text, OperandClass word, bool& memory
 
 BitString ByteToBits(std::uint8_t byte) {
   BitString bits;
-  for (int bit = 7; bit >= 0; --bit) bits.Push((byte >> bit) & 1 ? '1' : '0');
+  AppendByteBits(bits, byte);
   return bits;
 }
 

@@ -10,15 +10,6 @@
 namespace brisel {
 namespace {
 
-// The first CR LF pair in [from, end) (where its CR is), or end.
-const char16_t* LineEnd(const char16_t* from, const char16_t* end) {
-  for (const char16_t* at = from;; ++at) {
-    at = FindLineFeed(at, end);
-    if (at == end) return end;
-    if (at != from && at[-1] == u'\r') return at - 1;
-  }
-}
-
 // The characters that TokeniseLine treats apart from the others, in the order that lets a run
 // test them at once: a label or mnemonic runs over plain characters and commas, an operand over
 // plain characters only. Every character not named here is plain, whatever its code.
@@ -100,7 +91,7 @@ class SimpleLineScanner {
       SkipBlanks();
     }
     if (next == Kind::kEnd) return p_;
-    if (next == Kind::kSemicolon) return LineEnd(p_, end_);
+    if (next == Kind::kSemicolon) return FindLineEnd(p_, end_);
     return nullptr;  // a colon, a quote, a lone CR, or a blank inside an operand
   }
 
@@ -167,7 +158,7 @@ bool LineCutter::Next(LineView& line) {
     }
   } else {
     operands_.clear();
-    lineEnd = LineEnd(line_, end_);
+    lineEnd = FindLineEnd(line_, end_);
     TokeniseLine({line_, static_cast<std::size_t>(lineEnd - line_)}, tokens_);
     out.label = store_.Keep(tokens_.Label);
     out.mnemonic = store_.Keep(tokens_.Mnemonic);

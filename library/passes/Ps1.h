@@ -71,34 +71,35 @@ inline const char16_t* FindLineFeed(const char16_t* p, const char16_t* end) {
 // The lines of a source text handed in as a string: cut at CR LF pairs only.
 std::vector<std::u16string_view> SourceLines(std::u16string_view text);
 
+// Where the line that starts at `line` ends: at the CR of the first CR LF pair in [line, end), or
+// at end. A LF preceded by a CR ends the line; any other LF or CR is a character of it.
+inline const char16_t* FindLineEnd(const char16_t* line, const char16_t* end) {
+  for (const char16_t* at = line;; ++at) {
+    at = FindLineFeed(at, end);
+    if (at == end) return end;
+    if (at != line && at[-1] == u'\r') return at - 1;
+  }
+}
+
 // The same lines one at a time.
 class SourceLineReader {
  public:
-  explicit SourceLineReader(std::u16string_view text) : text_(text), done_(text.empty()) {}
+  explicit SourceLineReader(std::u16string_view text)
+      : next_(text.data()), end_(text.data() + text.size()), done_(text.empty()) {}
   bool Next(std::u16string_view& line) {
     if (done_) return false;
-    // A LF preceded by a CR ends the line; any other LF or CR is a character of it.
-    const char16_t* const begin = text_.data();
-    const char16_t* const end = begin + text_.size();
-    for (std::size_t from = start_ + 1; from < text_.size();) {
-      const char16_t* const lf = FindLineFeed(begin + from, end);
-      if (lf == end) break;
-      const auto at = static_cast<std::size_t>(lf - begin);
-      if (lf[-1] == u'\r') {
-        line = text_.substr(start_, at - 1 - start_);
-        start_ = at + 1;
-        return true;
-      }
-      from = at + 1;
-    }
-    line = text_.substr(start_);
-    done_ = true;
+    const char16_t* const lineEnd = FindLineEnd(next_, end_);
+    line = {next_, static_cast<std::size_t>(lineEnd - next_)};
+    if (lineEnd == end_)
+      done_ = true;
+    else
+      next_ = lineEnd + 2;  // behind the CR LF
     return true;
   }
 
  private:
-  std::u16string_view text_;
-  std::size_t start_ = 0;
+  const char16_t* next_;  // where the next line starts
+  const char16_t* end_;
   bool done_;
 };
 

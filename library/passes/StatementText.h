@@ -46,11 +46,9 @@ void BuildStatementText(const Statement& st, Text& text, Render&& render) {
   }
 }
 
+// The statement's text as it stands.
 // The text that sizes a statement: every symbol reference becomes a placeholder, two digits when
 // `shortForm` is set (four directly after "["), else four.
-template <typename Text>
-void StatementText(const Statement& st, Text& text);
-
 template <typename Text>
 void SizingText(const Statement& st, bool shortForm, Text& text) {
   if (!st.HasReference) return StatementText(st, text);  // most statements: the text as it is
