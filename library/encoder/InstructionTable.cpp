@@ -68,32 +68,53 @@ int InstructionTable::Find(std::u16string_view mnemonic) const {
   return found ? *found : -1;
 }
 
+const std::vector<InstructionEntry>& InstructionTable::Entries() {
+  for (std::size_t i = entries_.size(); i < definitions_.size(); ++i) {
+    entries_.push_back(ParseDefinition(definitions_[i]));
+  }
+  return entries_;
+}
+
+const std::vector<PreparedForm>& InstructionTable::Prepared(int entry) {
+  const auto i = static_cast<std::size_t>(entry);
+  if (!ready_[i]) {
+    const InstructionEntry parsed = ParseDefinition(definitions_[i]);
+    std::vector<PreparedForm>& forms = prepared_[i];
+    forms.reserve(parsed.Forms.size());
+    for (std::size_t k = 0; k < parsed.Forms.size(); ++k) {
+      forms.push_back(Prepare(parsed.Forms[k], parsed.Patterns[k]));
+    }
+    ready_[i] = true;
+  }
+  return prepared_[i];
+}
+
 void InstructionTable::Clear() {
   index_.Clear();
-  mnemonics_.Clear();
+  texts_.Clear();
+  definitions_.clear();
   prepared_.clear();
+  ready_.clear();
   entries_.clear();
 }
 
 void InstructionTable::Reserve(std::size_t entries) {
-  entries_.reserve(entries);
+  definitions_.reserve(entries);
   prepared_.reserve(entries);
+  ready_.reserve(entries);
 }
 
-void InstructionTable::Add(InstructionEntry entry) {
-  std::vector<PreparedForm> forms;
-  forms.reserve(entry.Forms.size());
-  for (std::size_t i = 0; i < entry.Forms.size(); ++i) {
-    forms.push_back(Prepare(entry.Forms[i], entry.Patterns[i]));
-  }
+void InstructionTable::Add(std::u16string_view definition) {
+  const std::u16string_view kept = texts_.Keep(definition);
   // Mnemonics are unique; should one repeat, the first entry keeps it, as a scan from index 0
   // would.
-  index_.Insert(mnemonics_.Keep(entry.Mnemonic), static_cast<int>(entries_.size()));
-  entries_.push_back(std::move(entry));
-  prepared_.push_back(std::move(forms));
+  index_.Insert(kept.substr(0, kept.find(u' ')), static_cast<int>(definitions_.size()));
+  definitions_.push_back(kept);
+  prepared_.emplace_back();
+  ready_.push_back(false);
 }
 
-void AddInstructionEntry(std::u16string_view definition) {
+InstructionEntry ParseDefinition(std::u16string_view definition) {
   // The mnemonic, a blank, the forms; anything after a further blank is not read.
   const std::size_t blank = definition.find(u' ');
   InstructionEntry entry;
@@ -113,7 +134,11 @@ void AddInstructionEntry(std::u16string_view definition) {
       entry.Patterns.emplace_back(piece.substr(colon + 1));
     }
   });
-  Table().Add(std::move(entry));
+  return entry;
+}
+
+void AddInstructionEntry(std::u16string_view definition) {
+  Table().Add(definition);
 }
 
 void BuildInstructionTable() {
@@ -121,9 +146,11 @@ void BuildInstructionTable() {
   if (Table().Count() == static_cast<std::int16_t>(definitions.size())) return;
   Table().Clear();
   Table().Reserve(definitions.size());
-  for (const char* text : definitions) {
-    const std::string_view ascii(text);
-    AddInstructionEntry(std::u16string(ascii.begin(), ascii.end()));
+  std::u16string text;
+  for (const char* definition : definitions) {
+    const std::string_view ascii(definition);
+    text.assign(ascii.begin(), ascii.end());
+    AddInstructionEntry(text);
   }
 }
 

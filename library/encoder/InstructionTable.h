@@ -1,6 +1,8 @@
 #pragma once
-// The module-wide instruction table, parsed from the definition texts, and the index by mnemonic
-// through which the encoder finds an entry.
+// The module-wide instruction table, made of the definition texts, and the index by mnemonic
+// through which the encoder finds an entry. An entry's forms are made ready the first time a
+// statement asks for them: a program uses few of the mnemonics, and a small program compiles in
+// less time than it takes to prepare them all.
 #include <cstdint>
 #include <span>
 #include <string>
@@ -35,21 +37,26 @@ struct PreparedForm {
 
 class InstructionTable {
  public:
-  std::int16_t Count() const { return static_cast<std::int16_t>(entries_.size()); }
-  const std::vector<InstructionEntry>& Entries() const { return entries_; }
+  std::int16_t Count() const { return static_cast<std::int16_t>(definitions_.size()); }
+  // Every entry parsed, in table order.
+  const std::vector<InstructionEntry>& Entries();
   // The entry with this mnemonic (exact, case-sensitive), or -1.
   int Find(std::u16string_view mnemonic) const;
-  const std::vector<PreparedForm>& Prepared(int entry) const { return prepared_[entry]; }
+  // The entry's forms, ready for the encoder; they stay where they are until the next Clear.
+  const std::vector<PreparedForm>& Prepared(int entry);
 
   void Clear();
   void Reserve(std::size_t entries);
-  void Add(InstructionEntry entry);
+  // Appends the entry of a definition text (which the table keeps a copy of).
+  void Add(std::u16string_view definition);
 
  private:
-  std::vector<InstructionEntry> entries_;
+  std::vector<std::u16string_view> definitions_;  // views of texts_
+  TextStore texts_;
   std::vector<std::vector<PreparedForm>> prepared_;
-  TextStore mnemonics_;  // the keys of index_
-  TextMap<int> index_;
+  std::vector<bool> ready_;                // whether prepared_ holds the entry's forms
+  std::vector<InstructionEntry> entries_;  // made when asked for
+  TextMap<int> index_;                     // its keys are the mnemonics in texts_
 };
 
 // The one table of the loaded library.
@@ -62,7 +69,10 @@ std::span<const char* const> InstructionDefinitions();
 // as it is, so lookups are the same however many objects were created.
 void BuildInstructionTable();
 
-// Parses one definition text and appends its entry.
+// Appends the entry of one definition text.
 void AddInstructionEntry(std::u16string_view definition);
+
+// The mnemonic, forms and patterns of a definition text.
+InstructionEntry ParseDefinition(std::u16string_view definition);
 
 }  // namespace brisel

@@ -61,6 +61,34 @@ TEST(InstructionTable, SecondBuildLeavesLookupsUnchanged) {
   }
 }
 
+// Forms are made ready when first asked for: whichever entry is asked first, and however often,
+// its forms are its definition's words and patterns.
+TEST(InstructionTable, PreparesFormsOfTheirOwnDefinitionWhenFirstAsked) {
+  Table().Clear();
+  BuildInstructionTable();
+  for (const char16_t* mnemonic : {u"ret", u"mov", u"aaa", u"ret"}) {
+    const int entry = Table().Find(mnemonic);
+    ASSERT_GE(entry, 0);
+    const std::vector<PreparedForm>& forms = Table().Prepared(entry);
+    const InstructionEntry& parsed = Table().Entries()[static_cast<std::size_t>(entry)];
+    ASSERT_EQ(forms.size(), parsed.Forms.size()) << N(mnemonic);
+    for (std::size_t k = 0; k < forms.size(); ++k) {
+      std::u16string words;
+      for (const FormWord& word : forms[k].Words) words += (words.empty() ? u"" : u",") + word.Text;
+      EXPECT_EQ(N(words), N(parsed.Forms[k])) << N(mnemonic);
+      const std::string pattern = N(parsed.Patterns[k]);
+      const std::vector<PatternRun> runs = CutPattern(pattern);
+      ASSERT_EQ(forms[k].Runs.size(), runs.size()) << pattern;
+      for (std::size_t r = 0; r < runs.size(); ++r) {
+        EXPECT_EQ(forms[k].Runs[r].bits, runs[r].bits) << pattern;
+        EXPECT_EQ(forms[k].Runs[r].length, runs[r].length) << pattern;
+        EXPECT_EQ(forms[k].Runs[r].letter, runs[r].letter) << pattern;
+      }
+    }
+  }
+  EXPECT_EQ(Table().Prepared(Table().Find(u"mov")).size(), 17u);
+}
+
 TEST(InstructionTable, LookupIsExactAndCaseSensitive) {
   BuildInstructionTable();
   EXPECT_GE(Table().Find(u"nop"), 0);
