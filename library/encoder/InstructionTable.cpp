@@ -20,7 +20,27 @@ void ForEachPiece(std::u16string_view text, char16_t separator, Take&& take) {
   }
 }
 
-PreparedForm Prepare(const std::u16string& form, const std::u16string& pattern) {
+// Hands each form of a definition text to `take` as its operand words and its pattern: the
+// mnemonic, a blank, the forms separated by "|"; anything after a further blank is not read.
+template <typename Take>
+void ForEachForm(std::u16string_view definition, Take&& take) {
+  const std::size_t blank = definition.find(u' ');
+  std::u16string_view forms;
+  if (blank != std::u16string_view::npos) {
+    forms = definition.substr(blank + 1);
+    forms = forms.substr(0, forms.find(u' '));
+  }
+  ForEachPiece(forms, u'|', [&](std::u16string_view piece) {
+    const std::size_t colon = piece.find(u':');
+    if (colon == std::u16string_view::npos) {
+      take(std::u16string_view{}, piece);
+    } else {
+      take(piece.substr(0, colon), piece.substr(colon + 1));
+    }
+  });
+}
+
+PreparedForm Prepare(std::u16string_view form, std::u16string_view pattern) {
   PreparedForm prepared;
   prepared.Words.reserve(static_cast<std::size_t>(std::count(form.begin(), form.end(), u',')) + 1);
   ForEachPiece(form, u',', [&](std::u16string_view word) {
@@ -78,12 +98,10 @@ const std::vector<InstructionEntry>& InstructionTable::Entries() {
 const std::vector<PreparedForm>& InstructionTable::Prepared(int entry) {
   const auto i = static_cast<std::size_t>(entry);
   if (!ready_[i]) {
-    const InstructionEntry parsed = ParseDefinition(definitions_[i]);
     std::vector<PreparedForm>& forms = prepared_[i];
-    forms.reserve(parsed.Forms.size());
-    for (std::size_t k = 0; k < parsed.Forms.size(); ++k) {
-      forms.push_back(Prepare(parsed.Forms[k], parsed.Patterns[k]));
-    }
+    ForEachForm(definitions_[i], [&](std::u16string_view form, std::u16string_view pattern) {
+      forms.push_back(Prepare(form, pattern));
+    });
     ready_[i] = true;
   }
   return prepared_[i];
@@ -115,24 +133,11 @@ void InstructionTable::Add(std::u16string_view definition) {
 }
 
 InstructionEntry ParseDefinition(std::u16string_view definition) {
-  // The mnemonic, a blank, the forms; anything after a further blank is not read.
-  const std::size_t blank = definition.find(u' ');
   InstructionEntry entry;
-  entry.Mnemonic = std::u16string(definition.substr(0, blank));
-  std::u16string_view forms;
-  if (blank != std::u16string_view::npos) {
-    forms = definition.substr(blank + 1);
-    forms = forms.substr(0, forms.find(u' '));
-  }
-  ForEachPiece(forms, u'|', [&](std::u16string_view piece) {
-    const std::size_t colon = piece.find(u':');
-    if (colon == std::u16string_view::npos) {
-      entry.Forms.emplace_back();
-      entry.Patterns.emplace_back(piece);
-    } else {
-      entry.Forms.emplace_back(piece.substr(0, colon));
-      entry.Patterns.emplace_back(piece.substr(colon + 1));
-    }
+  entry.Mnemonic = std::u16string(definition.substr(0, definition.find(u' ')));
+  ForEachForm(definition, [&](std::u16string_view form, std::u16string_view pattern) {
+    entry.Forms.emplace_back(form);
+    entry.Patterns.emplace_back(pattern);
   });
   return entry;
 }
