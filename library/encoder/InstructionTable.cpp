@@ -2,12 +2,15 @@
 
 #include <array>
 
+#include "library/encoder/BitString.h"
+#include "library/encoder/Definitions.h"
+
 namespace brisel {
 namespace {
 
 // Hands each piece of `text` between separators to `take`.
 template <typename Take>
-void ForEachPiece(std::u16string_view text, char16_t separator, Take&& take) {
+constexpr void ForEachPiece(std::u16string_view text, char16_t separator, Take&& take) {
   std::size_t start = 0;
   while (true) {
     const std::size_t at = text.find(separator, start);
@@ -23,7 +26,7 @@ void ForEachPiece(std::u16string_view text, char16_t separator, Take&& take) {
 // Hands each form of a definition text to `take` as its operand words and its pattern: the
 // mnemonic, a blank, the forms separated by "|"; anything after a further blank is not read.
 template <typename Take>
-void ForEachForm(std::u16string_view definition, Take&& take) {
+constexpr void ForEachForm(std::u16string_view definition, Take&& take) {
   const std::size_t blank = definition.find(u' ');
   std::u16string_view forms;
   if (blank != std::u16string_view::npos) {
@@ -40,43 +43,74 @@ void ForEachForm(std::u16string_view definition, Take&& take) {
   });
 }
 
-PreparedForm Prepare(std::u16string_view form, std::u16string_view pattern) {
-  PreparedForm prepared;
-  prepared.Words.reserve(static_cast<std::size_t>(std::count(form.begin(), form.end(), u',')) + 1);
-  ForEachPiece(form, u',', [&](std::u16string_view word) {
-    prepared.Words.push_back({std::u16string(word), ClassFromName(word)});
-  });
-  BitString bits;  // at most as many characters as a bit string holds
-  for (char16_t c : pattern) bits.Push(static_cast<char>(c));
-  prepared.Runs = CutPattern(bits.View());
-  return prepared;
-}
+// The table is prepared by the compiler, in two steps: the words and runs of every form in flat
+// arrays, then the forms as views of them.
+struct TableSizes {
+  std::size_t forms = 0, words = 0, runs = 0;
+};
+
+constexpr TableSizes kSizes = [] {
+  TableSizes sizes;
+  for (const std::u16string_view definition : kInstructionDefinitions) {
+    ForEachForm(definition, [&](std::u16string_view form, std::u16string_view pattern) {
+      ++sizes.forms;
+      ForEachPiece(form, u',', [&](std::u16string_view) { ++sizes.words; });
+      sizes.runs += CutPattern(pattern).size();
+    });
+  }
+  return sizes;
+}();
+
+constexpr std::size_t kEntries = std::size(kInstructionDefinitions);
+
+struct FormPlace {
+  std::size_t firstWord = 0, words = 0, firstRun = 0, runs = 0;
+};
+
+struct TableData {
+  std::array<FormWord, kSizes.words> words{};
+  std::array<PatternRun, kSizes.runs> runs{};
+  std::array<FormPlace, kSizes.forms> forms{};
+  std::array<std::size_t, kEntries + 1> firstForm{};  // an entry's forms end where the next's begin
+};
+
+constexpr TableData kData = [] {
+  TableData data;
+  std::size_t form = 0, word = 0, run = 0;
+  for (std::size_t e = 0; e < kEntries; ++e) {
+    data.firstForm[e] = form;
+    ForEachForm(kInstructionDefinitions[e],
+                [&](std::u16string_view text, std::u16string_view pattern) {
+                  FormPlace& place = data.forms[form++];
+                  place.firstWord = word;
+                  ForEachPiece(text, u',', [&](std::u16string_view w) {
+                    data.words[word++] = {w, ClassFromName(w)};
+                  });
+                  place.words = word - place.firstWord;
+                  // The encoder fills patterns as bit strings do: none may be longer than a bit
+                  // string.
+                  if (pattern.size() > BitString::kCapacity)
+                    throw "a pattern longer than a bit string holds";
+                  place.firstRun = run;
+                  for (const PatternRun& r : CutPattern(pattern)) data.runs[run++] = r;
+                  place.runs = run - place.firstRun;
+                });
+  }
+  data.firstForm[kEntries] = form;
+  return data;
+}();
+
+constexpr std::array<PreparedForm, kSizes.forms> kForms = [] {
+  std::array<PreparedForm, kSizes.forms> forms{};
+  for (std::size_t f = 0; f < kSizes.forms; ++f) {
+    const FormPlace& place = kData.forms[f];
+    forms[f] = {std::span<const FormWord>(kData.words.data() + place.firstWord, place.words),
+                std::span<const PatternRun>(kData.runs.data() + place.firstRun, place.runs)};
+  }
+  return forms;
+}();
 
 }  // namespace
-
-std::vector<PatternRun> CutPattern(std::string_view pattern) {
-  constexpr std::uint8_t kMostFixedBits = 64;
-  std::vector<PatternRun> runs;
-  runs.reserve(8);  // enough for most patterns
-  for (const char c : pattern) {
-    const auto letter = static_cast<unsigned char>(c - 'a') < 3 ? static_cast<std::uint8_t>(c - 'a')
-                                                                : PatternRun::kFixed;
-    if (runs.empty() || runs.back().letter != letter ||
-        (letter == PatternRun::kFixed && runs.back().length == kMostFixedBits)) {
-      runs.push_back({.letter = letter});
-    }
-    PatternRun& run = runs.back();
-    ++run.length;
-    if (letter == PatternRun::kFixed) run.bits = run.bits << 1 | (c == '1' ? 1 : 0);
-  }
-  std::array<bool, 3> seen{};
-  for (auto run = runs.rbegin(); run != runs.rend(); ++run) {
-    if (run->letter == PatternRun::kFixed || seen[run->letter]) continue;
-    seen[run->letter] = true;
-    run->lastOfLetter = true;
-  }
-  return runs;
-}
 
 InstructionTable& Table() {
   static InstructionTable table;
@@ -89,47 +123,31 @@ int InstructionTable::Find(std::u16string_view mnemonic) const {
 }
 
 const std::vector<InstructionEntry>& InstructionTable::Entries() {
-  for (std::size_t i = entries_.size(); i < definitions_.size(); ++i) {
-    entries_.push_back(ParseDefinition(definitions_[i]));
+  for (std::size_t i = entries_.size(); i < count_; ++i) {
+    entries_.push_back(ParseDefinition(kInstructionDefinitions[i]));
   }
   return entries_;
 }
 
-const std::vector<PreparedForm>& InstructionTable::Prepared(int entry) {
-  const auto i = static_cast<std::size_t>(entry);
-  if (!ready_[i]) {
-    std::vector<PreparedForm>& forms = prepared_[i];
-    ForEachForm(definitions_[i], [&](std::u16string_view form, std::u16string_view pattern) {
-      forms.push_back(Prepare(form, pattern));
-    });
-    ready_[i] = true;
-  }
-  return prepared_[i];
+std::span<const PreparedForm> InstructionTable::Prepared(int entry) const {
+  const auto e = static_cast<std::size_t>(entry);
+  return std::span<const PreparedForm>(kForms).subspan(kData.firstForm[e],
+                                                       kData.firstForm[e + 1] - kData.firstForm[e]);
 }
 
 void InstructionTable::Clear() {
   index_.Clear();
-  texts_.Clear();
-  definitions_.clear();
-  prepared_.clear();
-  ready_.clear();
   entries_.clear();
+  count_ = 0;
 }
 
-void InstructionTable::Reserve(std::size_t entries) {
-  definitions_.reserve(entries);
-  prepared_.reserve(entries);
-  ready_.reserve(entries);
-}
-
-void InstructionTable::Add(std::u16string_view definition) {
-  const std::u16string_view kept = texts_.Keep(definition);
-  // Mnemonics are unique; should one repeat, the first entry keeps it, as a scan from index 0
-  // would.
-  index_.Insert(kept.substr(0, kept.find(u' ')), static_cast<int>(definitions_.size()));
-  definitions_.push_back(kept);
-  prepared_.emplace_back();
-  ready_.push_back(false);
+void InstructionTable::Build() {
+  Clear();
+  for (const std::u16string_view definition : kInstructionDefinitions) {
+    // Mnemonics are unique; should one repeat, the first entry keeps it, as a scan from index 0
+    // would.
+    index_.Insert(definition.substr(0, definition.find(u' ')), static_cast<int>(count_++));
+  }
 }
 
 InstructionEntry ParseDefinition(std::u16string_view definition) {
@@ -142,21 +160,13 @@ InstructionEntry ParseDefinition(std::u16string_view definition) {
   return entry;
 }
 
-void AddInstructionEntry(std::u16string_view definition) {
-  Table().Add(definition);
+std::span<const std::u16string_view> InstructionDefinitions() {
+  return kInstructionDefinitions;
 }
 
 void BuildInstructionTable() {
-  const auto definitions = InstructionDefinitions();
-  if (Table().Count() == static_cast<std::int16_t>(definitions.size())) return;
-  Table().Clear();
-  Table().Reserve(definitions.size());
-  std::u16string text;
-  for (const char* definition : definitions) {
-    const std::string_view ascii(definition);
-    text.assign(ascii.begin(), ascii.end());
-    AddInstructionEntry(text);
-  }
+  if (Table().Count() == static_cast<std::int16_t>(kEntries)) return;
+  Table().Build();
 }
 
 }  // namespace brisel

@@ -205,20 +205,6 @@ BitString DigitsToBits(std::u16string_view digits) {
 
 }  // namespace
 
-std::u16string_view ClassName(OperandClass c) {
-  constexpr std::array<std::u16string_view, 9> kNames = {u"",   u"r8",  u"r16", u"cc", u"sr",
-                                                         u"m8", u"m16", u"i8",  u"i16"};
-  return kNames[static_cast<std::size_t>(c)];
-}
-
-OperandClass ClassFromName(std::u16string_view word) {
-  if (word.size() < 2 || word.size() > 3) return OperandClass::None;  // no class name is
-  for (int c = 1; c <= 8; ++c) {
-    if (ClassName(static_cast<OperandClass>(c)) == word) return static_cast<OperandClass>(c);
-  }
-  return OperandClass::None;
-}
-
 bool IsHexNumber(std::u16string_view text) {
   if (text.size() != 2 && text.size() != 4) return false;
   for (char16_t c : text) {

@@ -1,5 +1,6 @@
 #pragma once
 // Operand classes and the bit fields that operands put into a pattern.
+#include <array>
 #include <cstdint>
 #include <string_view>
 
@@ -10,9 +11,20 @@ namespace brisel {
 enum class OperandClass : std::uint8_t { None, R8, R16, Cc, Sr, M8, M16, I8, I16 };
 
 // "r8", "r16", ... or "" for None.
-std::u16string_view ClassName(OperandClass c);
+constexpr std::u16string_view ClassName(OperandClass c) {
+  constexpr std::array<std::u16string_view, 9> kNames = {u"",   u"r8",  u"r16", u"cc", u"sr",
+                                                         u"m8", u"m16", u"i8",  u"i16"};
+  return kNames[static_cast<std::size_t>(c)];
+}
+
 // The class that a form word names, or None for a literal word ("al", "dx", ...).
-OperandClass ClassFromName(std::u16string_view word);
+constexpr OperandClass ClassFromName(std::u16string_view word) {
+  if (word.size() < 2 || word.size() > 3) return OperandClass::None;  // no class name is
+  for (int c = 1; c <= 8; ++c) {
+    if (ClassName(static_cast<OperandClass>(c)) == word) return static_cast<OperandClass>(c);
+  }
+  return OperandClass::None;
+}
 
 // True for exactly two or four hexadecimal digits, in either case.
 bool IsHexNumber(std::u16string_view text);

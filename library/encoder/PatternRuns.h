@@ -16,6 +16,34 @@ struct PatternRun {
 };
 
 // The runs of a pattern of '0', '1', 'a', 'b' and 'c' (any other character is a fixed 0).
-std::vector<PatternRun> CutPattern(std::string_view pattern);
+template <typename Char>
+constexpr std::vector<PatternRun> CutPattern(std::basic_string_view<Char> pattern) {
+  constexpr std::uint8_t kMostFixedBits = 64;
+  std::vector<PatternRun> runs;
+  for (const Char c : pattern) {
+    const std::uint8_t letter = c >= Char('a') && c <= Char('c')
+                                    ? static_cast<std::uint8_t>(c - Char('a'))
+                                    : PatternRun::kFixed;
+    if (runs.empty() || runs.back().letter != letter ||
+        (letter == PatternRun::kFixed && runs.back().length == kMostFixedBits)) {
+      runs.push_back({.letter = letter});
+    }
+    PatternRun& run = runs.back();
+    ++run.length;
+    if (letter == PatternRun::kFixed) run.bits = run.bits << 1 | (c == Char('1') ? 1 : 0);
+  }
+  bool seen[3] = {};
+  for (std::size_t k = runs.size(); k-- > 0;) {
+    PatternRun& run = runs[k];
+    if (run.letter == PatternRun::kFixed || seen[run.letter]) continue;
+    seen[run.letter] = true;
+    run.lastOfLetter = true;
+  }
+  return runs;
+}
+
+constexpr std::vector<PatternRun> CutPattern(std::string_view pattern) {
+  return CutPattern<char>(pattern);
+}
 
 }  // namespace brisel

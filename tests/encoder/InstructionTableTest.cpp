@@ -61,21 +61,23 @@ TEST(InstructionTable, SecondBuildLeavesLookupsUnchanged) {
   }
 }
 
-// Forms are made ready when first asked for: whichever entry is asked first, and however often,
-// its forms are its definition's words and patterns.
-TEST(InstructionTable, PreparesFormsOfTheirOwnDefinitionWhenFirstAsked) {
-  Table().Clear();
+// The forms that the encoder reads, prepared when the program was compiled, are the words and
+// pattern runs of their own entry's definition text as it reads at run time.
+TEST(InstructionTable, PreparedFormsAreThoseOfTheirDefinitions) {
   BuildInstructionTable();
-  for (const char16_t* mnemonic : {u"ret", u"mov", u"aaa", u"ret"}) {
-    const int entry = Table().Find(mnemonic);
-    ASSERT_GE(entry, 0);
-    const std::vector<PreparedForm>& forms = Table().Prepared(entry);
-    const InstructionEntry& parsed = Table().Entries()[static_cast<std::size_t>(entry)];
-    ASSERT_EQ(forms.size(), parsed.Forms.size()) << N(mnemonic);
+  const auto& entries = Table().Entries();
+  for (std::size_t entry = 0; entry < entries.size(); ++entry) {
+    const InstructionEntry& parsed = entries[entry];
+    const std::span<const PreparedForm> forms = Table().Prepared(static_cast<int>(entry));
+    ASSERT_EQ(forms.size(), parsed.Forms.size()) << N(parsed.Mnemonic);
     for (std::size_t k = 0; k < forms.size(); ++k) {
       std::u16string words;
-      for (const FormWord& word : forms[k].Words) words += (words.empty() ? u"" : u",") + word.Text;
-      EXPECT_EQ(N(words), N(parsed.Forms[k])) << N(mnemonic);
+      for (const FormWord& word : forms[k].Words) {
+        if (&word != &forms[k].Words.front()) words += u',';
+        words += word.Text;
+        EXPECT_EQ(word.Class, ClassFromName(word.Text)) << N(parsed.Mnemonic);
+      }
+      EXPECT_EQ(N(words), N(parsed.Forms[k])) << N(parsed.Mnemonic);
       const std::string pattern = N(parsed.Patterns[k]);
       const std::vector<PatternRun> runs = CutPattern(pattern);
       ASSERT_EQ(forms[k].Runs.size(), runs.size()) << pattern;
@@ -83,10 +85,12 @@ TEST(InstructionTable, PreparesFormsOfTheirOwnDefinitionWhenFirstAsked) {
         EXPECT_EQ(forms[k].Runs[r].bits, runs[r].bits) << pattern;
         EXPECT_EQ(forms[k].Runs[r].length, runs[r].length) << pattern;
         EXPECT_EQ(forms[k].Runs[r].letter, runs[r].letter) << pattern;
+        EXPECT_EQ(forms[k].Runs[r].lastOfLetter, runs[r].lastOfLetter) << pattern;
       }
     }
   }
   EXPECT_EQ(Table().Prepared(Table().Find(u"mov")).size(), 17u);
+  EXPECT_EQ(N(Table().Prepared(Table().Find(u"ret"))[1].Words[0].Text), "i16");
 }
 
 TEST(InstructionTable, LookupIsExactAndCaseSensitive) {
