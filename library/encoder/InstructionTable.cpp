@@ -49,13 +49,33 @@ struct TableSizes {
   std::size_t forms = 0, words = 0, runs = 0;
 };
 
+// Keeps runs in a flat array from a place on; with no array it only counts them, keeping the last
+// (all that cutting a pattern looks back at while it counts).
+template <std::size_t N>
+struct RunsAt {
+  std::array<PatternRun, N>* runs;
+  std::size_t begin, end;
+  PatternRun counted{};
+  constexpr std::size_t size() const { return end - begin; }
+  constexpr PatternRun& operator[](std::size_t i) { return runs ? (*runs)[begin + i] : counted; }
+  constexpr void push_back(const PatternRun& run) {
+    if (runs)
+      (*runs)[end] = run;
+    else
+      counted = run;
+    ++end;
+  }
+};
+
 constexpr TableSizes kSizes = [] {
   TableSizes sizes;
   for (const std::u16string_view definition : kInstructionDefinitions) {
     ForEachForm(definition, [&](std::u16string_view form, std::u16string_view pattern) {
       ++sizes.forms;
       ForEachPiece(form, u',', [&](std::u16string_view) { ++sizes.words; });
-      sizes.runs += CutPattern(pattern).size();
+      RunsAt<1> counter{nullptr, sizes.runs, sizes.runs};
+      CutPatternInto(pattern, counter);
+      sizes.runs = counter.end;
     });
   }
   return sizes;
@@ -92,7 +112,9 @@ constexpr TableData kData = [] {
                   if (pattern.size() > BitString::kCapacity)
                     throw "a pattern longer than a bit string holds";
                   place.firstRun = run;
-                  for (const PatternRun& r : CutPattern(pattern)) data.runs[run++] = r;
+                  RunsAt<kSizes.runs> runs{&data.runs, run, run};
+                  CutPatternInto(pattern, runs);
+                  run = runs.end;
                   place.runs = run - place.firstRun;
                 });
   }

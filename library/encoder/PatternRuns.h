@@ -15,35 +15,39 @@ struct PatternRun {
   bool lastOfLetter = false;  // the last run of its letter: a longer field goes on behind it
 };
 
-// The runs of a pattern of '0', '1', 'a', 'b' and 'c' (any other character is a fixed 0).
-template <typename Char>
-constexpr std::vector<PatternRun> CutPattern(std::basic_string_view<Char> pattern) {
+// Appends the runs of a pattern of '0', '1', 'a', 'b' and 'c' (any other character is a fixed 0)
+// to `runs`, anything with size(), operator[] and push_back; its runs before are not looked at.
+template <typename Char, typename Runs>
+constexpr void CutPatternInto(std::basic_string_view<Char> pattern, Runs& runs) {
   constexpr std::uint8_t kMostFixedBits = 64;
-  std::vector<PatternRun> runs;
+  const std::size_t first = runs.size();
   for (const Char c : pattern) {
     const std::uint8_t letter = c >= Char('a') && c <= Char('c')
                                     ? static_cast<std::uint8_t>(c - Char('a'))
                                     : PatternRun::kFixed;
-    if (runs.empty() || runs.back().letter != letter ||
-        (letter == PatternRun::kFixed && runs.back().length == kMostFixedBits)) {
-      runs.push_back({.letter = letter});
+    const std::size_t last = runs.size() - 1;
+    if (runs.size() == first || runs[last].letter != letter ||
+        (letter == PatternRun::kFixed && runs[last].length == kMostFixedBits)) {
+      runs.push_back(PatternRun{.letter = letter});
     }
-    PatternRun& run = runs.back();
+    PatternRun& run = runs[runs.size() - 1];
     ++run.length;
     if (letter == PatternRun::kFixed) run.bits = run.bits << 1 | (c == Char('1') ? 1 : 0);
   }
   bool seen[3] = {};
-  for (std::size_t k = runs.size(); k-- > 0;) {
+  for (std::size_t k = runs.size(); k-- > first;) {
     PatternRun& run = runs[k];
     if (run.letter == PatternRun::kFixed || seen[run.letter]) continue;
     seen[run.letter] = true;
     run.lastOfLetter = true;
   }
-  return runs;
 }
 
-constexpr std::vector<PatternRun> CutPattern(std::string_view pattern) {
-  return CutPattern<char>(pattern);
+// The runs of a pattern, as CutPatternInto cuts them.
+inline std::vector<PatternRun> CutPattern(std::string_view pattern) {
+  std::vector<PatternRun> runs;
+  CutPatternInto(pattern, runs);
+  return runs;
 }
 
 }  // namespace brisel
