@@ -49,22 +49,14 @@ struct TableSizes {
   std::size_t forms = 0, words = 0, runs = 0;
 };
 
-// Keeps runs in a flat array from a place on; with no array it only counts them, keeping the last
-// (all that cutting a pattern looks back at while it counts).
+// Keeps the runs of one pattern in a flat array, from a place on.
 template <std::size_t N>
 struct RunsAt {
-  std::array<PatternRun, N>* runs;
+  std::array<PatternRun, N>& runs;
   std::size_t begin, end;
-  PatternRun counted{};
   constexpr std::size_t size() const { return end - begin; }
-  constexpr PatternRun& operator[](std::size_t i) { return runs ? (*runs)[begin + i] : counted; }
-  constexpr void push_back(const PatternRun& run) {
-    if (runs)
-      (*runs)[end] = run;
-    else
-      counted = run;
-    ++end;
-  }
+  constexpr PatternRun& operator[](std::size_t i) { return runs[begin + i]; }
+  constexpr void push_back(const PatternRun& run) { runs[end++] = run; }
 };
 
 constexpr TableSizes kSizes = [] {
@@ -73,9 +65,13 @@ constexpr TableSizes kSizes = [] {
     ForEachForm(definition, [&](std::u16string_view form, std::u16string_view pattern) {
       ++sizes.forms;
       ForEachPiece(form, u',', [&](std::u16string_view) { ++sizes.words; });
-      RunsAt<1> counter{nullptr, sizes.runs, sizes.runs};
-      CutPatternInto(pattern, counter);
-      sizes.runs = counter.end;
+      // The encoder fills patterns as bit strings do: none may be longer than a bit string. The
+      // runs are counted in room for that many (a pattern has at most a run a bit).
+      if (pattern.size() > BitString::kCapacity) throw "a pattern longer than a bit string holds";
+      std::array<PatternRun, BitString::kCapacity> scratch{};
+      RunsAt<BitString::kCapacity> counted{scratch, 0, 0};
+      CutPatternInto(pattern, counted);
+      sizes.runs += counted.size();
     });
   }
   return sizes;
@@ -107,12 +103,8 @@ constexpr TableData kData = [] {
                     data.words[word++] = {w, ClassFromName(w)};
                   });
                   place.words = word - place.firstWord;
-                  // The encoder fills patterns as bit strings do: none may be longer than a bit
-                  // string.
-                  if (pattern.size() > BitString::kCapacity)
-                    throw "a pattern longer than a bit string holds";
                   place.firstRun = run;
-                  RunsAt<kSizes.runs> runs{&data.runs, run, run};
+                  RunsAt<kSizes.runs> runs{data.runs, run, run};
                   CutPatternInto(pattern, runs);
                   run = runs.end;
                   place.runs = run - place.firstRun;
@@ -157,14 +149,10 @@ std::span<const PreparedForm> InstructionTable::Prepared(int entry) const {
                                                        kData.firstForm[e + 1] - kData.firstForm[e]);
 }
 
-void InstructionTable::Clear() {
+void InstructionTable::Build() {
   index_.Clear();
   entries_.clear();
   count_ = 0;
-}
-
-void InstructionTable::Build() {
-  Clear();
   for (const std::u16string_view definition : kInstructionDefinitions) {
     // Mnemonics are unique; should one repeat, the first entry keeps it, as a scan from index 0
     // would.
@@ -180,10 +168,6 @@ InstructionEntry ParseDefinition(std::u16string_view definition) {
     entry.Patterns.emplace_back(pattern);
   });
   return entry;
-}
-
-std::span<const std::u16string_view> InstructionDefinitions() {
-  return kInstructionDefinitions;
 }
 
 void BuildInstructionTable() {

@@ -43,8 +43,7 @@ class InstructionTable {
   // The entry's forms, ready for the encoder; they never move.
   std::span<const PreparedForm> Prepared(int entry) const;
 
-  void Clear();
-  // Indexes the mnemonics of the definition texts.
+  // Indexes the mnemonics of the definition texts, afresh.
   void Build();
 
  private:
@@ -55,9 +54,6 @@ class InstructionTable {
 
 // The one table of the loaded library.
 InstructionTable& Table();
-
-// The 147 definition texts in table order.
-std::span<const std::u16string_view> InstructionDefinitions();
 
 // Makes the table ready. A second call finds the table complete and leaves it as it is, so
 // lookups are the same however many objects were created.

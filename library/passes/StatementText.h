@@ -47,6 +47,17 @@ void BuildStatementText(const Statement& st, Text& text, Render&& render) {
 }
 
 // The statement's text as it stands.
+template <typename Text>
+void StatementText(const Statement& st, Text& text) {
+  BuildStatementText(st, text, [](std::u16string_view op, Text& out) { out += op; });
+}
+
+inline std::u16string StatementText(const Statement& st) {
+  std::u16string text;
+  StatementText(st, text);
+  return text;
+}
+
 // The text that sizes a statement: every symbol reference becomes a placeholder, two digits when
 // `shortForm` is set (four directly after "["), else four.
 template <typename Text>
@@ -66,17 +77,6 @@ inline std::u16string SizingText(const Statement& st, bool shortForm) {
 // The encoding of a statement text, made once per compile.
 inline const Encoding& EncodeOnce(std::u16string_view text) {
   return State().Encodings.EncodeOnce(text);
-}
-
-template <typename Text>
-void StatementText(const Statement& st, Text& text) {
-  BuildStatementText(st, text, [](std::u16string_view op, Text& out) { out += op; });
-}
-
-inline std::u16string StatementText(const Statement& st) {
-  std::u16string text;
-  StatementText(st, text);
-  return text;
 }
 
 }  // namespace brisel

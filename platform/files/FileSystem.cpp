@@ -1,6 +1,5 @@
 #include "platform/files/FileSystem.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -24,20 +23,13 @@ std::string Describe(std::string_view what, std::u16string_view path) {
   return std::string(what) + " " + NativePath(path) + ": " + std::strerror(errno);
 }
 
-// Closes a file descriptor when it goes.
-class Descriptor {
- public:
-  explicit Descriptor(int fd) : fd_(fd) {}
-  ~Descriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  int Get() const { return fd_; }
-
- private:
-  int fd_;
-};
+// The size of an open file as the system states it, or 0 when it states none that holds (not a
+// regular file, or one under /proc that says 0).
+std::size_t StatedSize(std::FILE* file) {
+  struct stat info {};
+  const bool sized = fstat(fileno(file), &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0;
+  return sized ? static_cast<std::size_t>(info.st_size) : 0;
+}
 
 }  // namespace
 
@@ -76,9 +68,8 @@ std::string ReadFileBytes(std::u16string_view path) {
   // Read straight into a string of the file's size; whatever the size did not tell (a file that
   // grew, one under /proc that says 0) follows in chunks.
   std::string bytes;
-  struct stat info {};
-  if (fstat(fileno(file.get()), &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
-    bytes.resize(static_cast<std::size_t>(info.st_size));
+  if (const std::size_t size = StatedSize(file.get()); size > 0) {
+    bytes.resize(size);
     bytes.resize(std::fread(bytes.data(), 1, bytes.size(), file.get()));
   }
   std::array<char, 65536> chunk;
@@ -91,22 +82,15 @@ std::string ReadFileBytes(std::u16string_view path) {
 
 std::u16string Read1251Lines(std::u16string_view path) {
   const std::string native = NativePath(path);
-  const Descriptor file(::open(native.c_str(), O_RDONLY | O_CLOEXEC));
-  if (file.Get() < 0) throw FileError(Describe("cannot open", path));
-  struct stat info {};
-  const bool sized = fstat(file.Get(), &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0;
-  Lines1251Decoder decoder(sized ? static_cast<std::size_t>(info.st_size) : 0);
+  FileHandle file(std::fopen(native.c_str(), "rb"));
+  if (!file) throw FileError(Describe("cannot open", path));
+  Lines1251Decoder decoder(StatedSize(file.get()));
   // A chunk small enough to stay in the cache while it is decoded.
   std::array<char, kBufferSize> chunk;
-  while (true) {
-    const ssize_t n = ::read(file.Get(), chunk.data(), chunk.size());
-    if (n == 0) break;
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      throw FileError(Describe("cannot read", path));
-    }
-    decoder.Add(std::string_view(chunk.data(), static_cast<std::size_t>(n)));
-  }
+  std::size_t n = 0;
+  while ((n = std::fread(chunk.data(), 1, chunk.size(), file.get())) > 0)
+    decoder.Add(std::string_view(chunk.data(), n));
+  if (std::ferror(file.get())) throw FileError(Describe("cannot read", path));
   return decoder.Finish();
 }
 
