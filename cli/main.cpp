@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
 #include <iterator>
 #include <optional>
@@ -87,6 +88,24 @@ struct Options {
   std::string depfile;
 };
 
+// The path made absolute, with the links and dots of the part that exists resolved; empty when
+// that cannot be done.
+std::filesystem::path Resolved(const std::string& path) {
+  std::error_code failed;
+  const std::filesystem::path absolute = std::filesystem::absolute(path, failed);
+  if (failed) return {};
+  std::filesystem::path resolved = std::filesystem::weakly_canonical(absolute, failed);
+  return failed ? std::filesystem::path() : resolved;
+}
+
+// Whether two paths name one file: ./a.asm, a link to a.asm or a second name of it is a.asm, and
+// so is the path of a file that is not there yet, once both are resolved.
+bool SamePath(const std::string& a, const std::string& b) {
+  if (a == b || platform::IsSameFile(FromUtf8(a), FromUtf8(b))) return true;
+  const std::filesystem::path resolved = Resolved(a);
+  return !resolved.empty() && resolved == Resolved(b);
+}
+
 std::optional<Options> ParseCompileArgs(const std::vector<std::string_view>& args, int& status) {
   Options o;
   for (std::size_t i = 0; i < args.size(); ++i) {
@@ -114,9 +133,17 @@ std::optional<Options> ParseCompileArgs(const std::vector<std::string_view>& arg
         dot != std::string::npos && (slash == std::string::npos || dot > slash + 1);
     o.output = (hasExtension ? o.source.substr(0, dot) : o.source) + ".com";
   }
-  for (const std::string* path : {&o.output, &o.listing, &o.depfile}) {
-    if (*path == o.source)
+  const std::string* const written[] = {&o.output, &o.listing, &o.depfile};
+  for (std::size_t i = 0; i < std::size(written); ++i) {
+    const std::string& path = *written[i];
+    if (path.empty()) continue;
+    if (SamePath(path, o.source))
       return status = Usage("an output would replace the source"), std::nullopt;
+    for (std::size_t k = 0; k < i; ++k) {
+      if (!written[k]->empty() && SamePath(path, *written[k]))
+        return status = Usage("the output, the listing and the make rule need a path each"),
+               std::nullopt;
+    }
   }
   return o;
 }
@@ -140,8 +167,21 @@ void WriteText(const std::string& path, const std::string& text) {
   out.Close();
 }
 
+// Tells, when `path` names an include file that the compile read, that `what` would replace it.
+bool WouldReplaceInclude(std::string_view what, const std::string& path) {
+  const std::u16string* include = brisel::FindIncludeRead(brisel::State(), FromUtf8(path));
+  if (include)
+    std::cerr << "brisel: " << what << " would replace the include file " << ToUtf8(*include)
+              << '\n';
+  return include != nullptr;
+}
+
 // The listing and the make rule, written only after a successful compile.
 int WriteReports(const Options& o) {
+  if ((!o.listing.empty() && WouldReplaceInclude("the listing", o.listing)) ||
+      (!o.depfile.empty() && WouldReplaceInclude("the make rule", o.depfile))) {
+    return 1;
+  }
   try {
     if (!o.listing.empty()) WriteText(o.listing, cli::BuildListing());
     if (!o.depfile.empty()) WriteText(o.depfile, cli::BuildMakeRule(o.output, o.source));
@@ -180,10 +220,16 @@ int Compile(const std::vector<std::string_view>& args) {
   TerminalWindows windows;
   const std::int32_t code = brisel::RunCompile(windows);
   if (code == brisel::kSuccess) {
+    // Without its listing or make rule the compile has failed: a build must not take the output.
+    if (const int reports = WriteReports(*options); reports != 0) {
+      brisel::DeleteFailedOutput();
+      return reports;
+    }
     std::cout << ToUtf8(brisel::LoadText(103)) << '\n'
               << windows.bytes_ << ToUtf8(brisel::LoadText(104)) << '\n';
-    return WriteReports(*options);
+    return 0;
   }
+  if (code == brisel::kFileIoError && WouldReplaceInclude("the output", options->output)) return 1;
   std::string where = options->source == "-" ? "<stdin>" : options->source;
   if (!windows.file_.empty()) {
     const auto it = state.IncludePaths.find(windows.file_);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/files/FileSystem.h"
+
 namespace brisel {
 
 void StatementList::Clear() {
@@ -29,6 +31,13 @@ bool StatementList::Append(const Statement& statement) {
 int StatementList::FindLabel(std::u16string_view label) const {
   const int* found = labels_.Find(label);
   return found ? *found : -1;
+}
+
+const std::u16string* FindIncludeRead(const CompileState& state, std::u16string_view path) {
+  const auto found = std::find_if(
+      state.IncludesRead.begin(), state.IncludesRead.end(),
+      [path](const std::u16string& include) { return platform::IsSameFile(include, path); });
+  return found == state.IncludesRead.end() ? nullptr : &*found;
 }
 
 std::int32_t ChooseErrorCode(const CompileState& s) {

@@ -142,6 +142,10 @@ enum ErrorCode : std::int32_t {
   kSizeLimitExceeded = 12,
 };
 
+// The include file that pass 1 read and that `path` names too, however it is spelt, or null. An
+// output must never replace or remove one.
+const std::u16string* FindIncludeRead(const CompileState& state, std::u16string_view path);
+
 // The code of the first failing flag, tested in the fixed order; 0 when none fails.
 std::int32_t ChooseErrorCode(const CompileState& state);
 

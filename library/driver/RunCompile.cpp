@@ -40,7 +40,9 @@ void ResetFlags(CompileState& s) {
 
 void DeleteFailedOutput() noexcept {
   const std::u16string& path = State().OutputPath;
-  if (FileExists(path)) (void)Trapped([&] { platform::DeleteFileAt(path); });
+  // An output path that names an include file was never written: the file is the include's.
+  if (FileExists(path) && !FindIncludeRead(State(), path))
+    (void)Trapped([&] { platform::DeleteFileAt(path); });
 }
 
 std::int32_t RunCompile(CompileWindows& windows) noexcept {

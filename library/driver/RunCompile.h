@@ -11,7 +11,8 @@ namespace brisel {
 // the result window was given. Never throws.
 std::int32_t RunCompile(CompileWindows& windows) noexcept;
 
-// Deletes the file at State().OutputPath when one is there (after a failed compile). Never throws.
+// Deletes the file at State().OutputPath when one is there (after a failed compile), unless it is
+// an include file that the compile read. Never throws.
 void DeleteFailedOutput() noexcept;
 
 }  // namespace brisel

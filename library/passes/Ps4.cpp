@@ -45,6 +45,9 @@ Encoding EncodeFinalText(Statement& st, TextBuffer& text) {
 
 void WriteOutput(const std::u16string& outputPath) {
   CompileState& s = State();
+  // An include file is read whole before this, so that writing over it would go unnoticed, and
+  // lose it.
+  if (FindIncludeRead(s, outputPath)) throw platform::FileError("the output names an include file");
   if (FileExists(outputPath)) platform::DeleteFileAt(outputPath);
   s.ValueInRange = true;
   platform::BinaryFileWriter out(outputPath);

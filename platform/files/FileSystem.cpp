@@ -31,6 +31,19 @@ std::size_t StatedSize(std::FILE* file) {
   return sized ? static_cast<std::size_t>(info.st_size) : 0;
 }
 
+// What the system knows of the file at `path`; false when there is none (or the path cannot be
+// one). Never throws.
+bool StatPath(std::u16string_view path, struct stat& info) noexcept {
+  try {
+    if (path.empty()) return false;
+    const std::string native = NativePath(path);
+    if (native.find('\0') != std::string::npos) return false;
+    return ::stat(native.c_str(), &info) == 0;
+  } catch (...) {
+    return false;
+  }
+}
+
 }  // namespace
 
 std::u16string CurrentDirectory() {
@@ -43,15 +56,14 @@ std::u16string CurrentDirectory() {
 }
 
 bool IsRegularFile(std::u16string_view path) noexcept {
-  try {
-    if (path.empty()) return false;
-    const std::string native = NativePath(path);
-    if (native.find('\0') != std::string::npos) return false;
-    struct stat info {};
-    return ::stat(native.c_str(), &info) == 0 && S_ISREG(info.st_mode);
-  } catch (...) {
-    return false;
-  }
+  struct stat info {};
+  return StatPath(path, info) && S_ISREG(info.st_mode);
+}
+
+bool IsSameFile(std::u16string_view first, std::u16string_view second) noexcept {
+  struct stat a {
+  }, b{};
+  return StatPath(first, a) && StatPath(second, b) && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
 void DeleteFileAt(std::u16string_view path) {

@@ -30,6 +30,10 @@ std::u16string Read1251Lines(std::u16string_view path);
 // True for an existing regular file (or a link to one); false for anything else. Never throws.
 bool IsRegularFile(std::u16string_view path) noexcept;
 
+// True when both paths name one existing file, however they are spelt (links followed); false
+// otherwise, and for a path that names nothing. Never throws.
+bool IsSameFile(std::u16string_view first, std::u16string_view second) noexcept;
+
 // Deletes the file; throws FileError when it exists and cannot be removed.
 void DeleteFileAt(std::u16string_view path);
 

@@ -82,5 +82,24 @@ printf 'jmp @nowhere\r\n' > nolist.asm
 check "failed compile writes no listing" "no no" "$([ -e nolist.lst ] && echo yes || echo no) $([ -e nolist.d ] && echo yes || echo no)"
 "$brisel" hello.asm -l hello.asm >/dev/null 2>&1; check "listing would replace source" 2 $?
 
+# The source, an include file or another output named otherwise than as written is the same file.
+printf 'frob\r\n' > broken.asm
+ln -s broken.asm broken-link.com
+for output in ./broken.asm broken-link.com "$work/broken.asm"; do
+  "$brisel" broken.asm -o "$output" >/dev/null 2>&1; rc=$?
+  check "output $output is the source: exit" 2 $rc
+  check "output $output is the source: source kept" "frob" "$(tr -d '\r\n' < broken.asm)"
+done
+"$brisel" hello.asm -o two.com -l ./two.com >/dev/null 2>&1; check "two outputs at one path" 2 $?
+printf 'org $0100\r\ninclude lib.inc\r\n' > uses.asm
+err=$("$brisel" uses.asm -o ./lib.inc 2>&1 >/dev/null); rc=$?
+check "output names an include: exit" 1 $rc
+check "output names an include" "brisel: the output would replace the include file $work/lib.inc" "$err"
+"$brisel" uses.asm -l lib.inc -M uses.d >/dev/null 2>&1; rc=$?
+check "listing names an include: exit" 1 $rc
+check "listing names an include: nothing left" "no no" \
+  "$([ -e uses.com ] && echo yes || echo no) $([ -e uses.d ] && echo yes || echo no)"
+check "include kept" "db 7" "$(tr -d '\r\n' < lib.inc)"
+
 echo "$((checks - failures)) passed, $failures failed"
 [ $failures -eq 0 ]

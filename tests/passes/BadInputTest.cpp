@@ -56,5 +56,28 @@ TEST_F(BadInput, EachEntryEndsInItsCodeAndLeavesNoFile) {
   }
 }
 
+// An include file is read whole before the output is written: an output path that names it, as
+// written or spelt otherwise, must neither write over it nor delete it when the compile fails.
+TEST_F(BadInput, AnOutputThatNamesAnIncludeFileLeavesTheFileAsItWas) {
+  folder.Write("lib.inc", "nop\r\n");
+  std::filesystem::create_symlink("lib.inc", folder.File("link.inc"));
+  const struct {
+    const char* name;
+    std::string source;
+    std::string output;
+    int code;
+  } entries[] = {
+      {"a compile that would succeed", "include lib.inc\r\nnop\r\n", "lib.inc", 11},
+      {"a failing compile", "include lib.inc\r\nfrob\r\n", "lib.inc", 1},
+      {"the include named through a link", "include link.inc\r\n", "lib.inc", 11},
+      {"the output named through a link", "include lib.inc\r\n", "link.inc", 11},
+  };
+  for (const auto& e : entries) {
+    const auto r = Compile(e.source, e.output);
+    EXPECT_EQ(r.code, e.code) << e.name;
+    EXPECT_EQ(folder.Read("lib.inc"), "nop\r\n") << e.name;
+  }
+}
+
 }  // namespace
 }  // namespace brisel
