@@ -327,5 +327,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
               "the main text as an include file fails at the same line");
     }
   }
+
+  // With the first include file as the output: a compile that read it leaves it as it was.
+  if (pieces.size() > 1) {
+    const fs::path include = workspace->Path() / kIncludeNames[0];
+    const Outcome over = Compile(source, include);
+    if (brisel::FindIncludeRead(brisel::State(), platform::FromUtf8(include.string()))) {
+      Require(over.code != 0 && over.outputIsFile && over.output == pieces[1],
+              "a compile fails without touching an include file that it read and would write");
+    }
+  }
   return 0;
 }
