@@ -124,6 +124,11 @@ std::optional<Options> ParseCompileArgs(const std::vector<std::string_view>& arg
     }
   }
   if (o.source.empty()) return status = Usage("no source file"), std::nullopt;
+  // Paths reach the files as UTF-16 text: bytes that are no UTF-8 would name another file.
+  for (const std::string* path : {&o.source, &o.output, &o.listing, &o.depfile}) {
+    if (ToUtf8(FromUtf8(*path)) != *path)
+      return status = Usage("the path " + *path + " is not UTF-8 text"), std::nullopt;
+  }
   if (o.output.empty()) {
     if (o.source == "-")
       return status = Usage("reading standard input needs -o OUTPUT"), std::nullopt;

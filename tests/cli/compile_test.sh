@@ -57,6 +57,8 @@ check "unwritable output" "hello.asm:18: error: Ошибка ввода-выво
 cp hello.com keep.com
 "$brisel" keep.com >/dev/null 2>&1; check "output would replace source" 2 $?
 check "source kept" "$(od -An -tx1 hello.com)" "$(od -An -tx1 keep.com)"
+"$brisel" hello.asm -o $'caf\xe9.com' >/dev/null 2>&1; rc=$?
+check "output path not UTF-8" "2 no" "$rc $(ls | grep -q '^caf' && echo yes || echo no)"
 printf 'nop\n' > noext
 "$brisel" noext >/dev/null 2>&1; check "no extension" "90" "$(od -An -tx1 noext.com | tr -d ' \n')"
 
