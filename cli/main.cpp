@@ -172,7 +172,8 @@ void WriteText(const std::string& path, const std::string& text) {
   out.Close();
 }
 
-// Tells, when `path` names an include file that the compile read, that `what` would replace it.
+// Tells, when `path` names an include file that the compile read, that `what` would replace it
+// (an empty path names none).
 bool WouldReplaceInclude(std::string_view what, const std::string& path) {
   const std::u16string* include = brisel::FindIncludeRead(brisel::State(), FromUtf8(path));
   if (include)
@@ -183,8 +184,8 @@ bool WouldReplaceInclude(std::string_view what, const std::string& path) {
 
 // The listing and the make rule, written only after a successful compile.
 int WriteReports(const Options& o) {
-  if ((!o.listing.empty() && WouldReplaceInclude("the listing", o.listing)) ||
-      (!o.depfile.empty() && WouldReplaceInclude("the make rule", o.depfile))) {
+  if (WouldReplaceInclude("the listing", o.listing) ||
+      WouldReplaceInclude("the make rule", o.depfile)) {
     return 1;
   }
   try {

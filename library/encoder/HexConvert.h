@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "library/driver/SourceHelpers.h"
+
 namespace brisel {
 
 std::u16string ByteToHex(std::uint8_t byte);        // 10 -> "0A"
@@ -28,21 +30,14 @@ void AppendRenderedOperand(Text& out, std::u16string_view operand, std::int16_t 
     for (int i = digits - 1; i >= 0; --i) out.push_back(kDigits[(v >> (4 * i)) & 15]);
   };
   const int shortDigits = shortForm && value >= -128 && value <= 127 ? 2 : 4;
-  // The pieces between the marks "[", "+" and "]", as ForEachAddressPart cuts them; a piece that
-  // begins with "@" is a reference, written in four digits when a "[" stands right before it.
-  std::size_t start = 0;
-  for (std::size_t i = 0; i <= operand.size(); ++i) {
-    const bool mark =
-        i < operand.size() && (operand[i] == u'[' || operand[i] == u'+' || operand[i] == u']');
-    if (!mark && i < operand.size()) continue;
-    const std::u16string_view piece = operand.substr(start, i - start);
-    if (!piece.starts_with(u'@'))
-      out.append(piece);
+  bool afterBracket = false;  // a reference right after "[" is written in four digits
+  ForEachAddressPart(operand, [&](std::u16string_view piece) {
+    if (piece.starts_with(u'@'))
+      hex(afterBracket ? 4 : shortDigits);
     else
-      hex(start > 0 && operand[start - 1] == u'[' ? 4 : shortDigits);
-    if (mark) out.push_back(operand[i]);
-    start = i + 1;
-  }
+      out.append(piece);
+    afterBracket = piece.size() == 1 && piece[0] == u'[';
+  });
 }
 
 }  // namespace brisel

@@ -61,8 +61,8 @@ bool IsRegularFile(std::u16string_view path) noexcept {
 }
 
 bool IsSameFile(std::u16string_view first, std::u16string_view second) noexcept {
-  struct stat a {
-  }, b{};
+  struct stat a {};
+  struct stat b {};
   return StatPath(first, a) && StatPath(second, b) && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
