@@ -1,6 +1,6 @@
 // The compile driver's windows in the library: frmWait and frmResult, each loaded on its first use
 // and unloaded when it closes, or a silent stand-in when no display can be had.
-#include "library/driver/LibraryWindows.h"
+#include "library/server/LibraryWindows.h"
 
 #include "library/ui/frmResult.h"
 #include "library/ui/frmWait.h"

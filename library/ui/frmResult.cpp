@@ -5,10 +5,10 @@
 
 #include "library/driver/CompileState.h"
 #include "library/driver/RunCompile.h"
+#include "library/strings/StringTable.h"
 #include "library/ui/FormStyle.h"
 #include "library/ui/Picture.h"
 #include "library/ui/SilverButton.h"
-#include "library/ui/StringTable.h"
 #include "library/ui/modVis.h"
 #include "platform/ui/Launch.h"
 #include "platform/ui/Surface.h"

@@ -5,9 +5,9 @@
 #include <QCoreApplication>
 
 #include "library/driver/CompileState.h"
-#include "library/driver/LibraryWindows.h"
 #include "library/driver/RunCompile.h"
 #include "library/encoder/InstructionTable.h"
+#include "library/server/LibraryWindows.h"
 #include "support/TempFolder.h"
 #include "support/TestText.h"
 #include "ui/UiSupport.h"

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "library/driver/CompileState.h"
-#include "library/driver/LibraryWindows.h"
 #include "library/driver/RunCompile.h"
 #include "library/encoder/InstructionTable.h"
+#include "library/server/LibraryWindows.h"
 #include "library/ui/SilverButton.h"
 #include "library/ui/SilverProgress.h"
 #include "support/TempFolder.h"

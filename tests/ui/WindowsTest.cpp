@@ -12,7 +12,7 @@
 #include <fstream>
 
 #include "library/driver/CompileState.h"
-#include "library/driver/LibraryWindows.h"
+#include "library/server/LibraryWindows.h"
 #include "library/ui/SilverButton.h"
 #include "library/ui/SilverProgress.h"
 #include "library/ui/frmResult.h"

@@ -1,12 +1,12 @@
 # libbrisel.so, the in-process server: the Ассемблер object, its class factory, the type library
 # Morlax 1.0 in a section of the file, and the four entry points, the only exported symbols.
 add_library(brisel_server_objects OBJECT
-  ${CMAKE_CURRENT_LIST_DIR}/driver/Assembler.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/driver/AssemblerDispatch.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/driver/ServerExports.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/driver/TypeLibrary.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/Assembler.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/AssemblerDispatch.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ServerExports.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/TypeLibrary.cpp
 )
-target_link_libraries(brisel_server_objects PUBLIC brisel_core brisel_strings brisel_com)
+target_link_libraries(brisel_server_objects PUBLIC brisel_core brisel_strings brisel_interface)
 set_target_properties(brisel_server_objects PROPERTIES
   POSITION_INDEPENDENT_CODE ON CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
 
@@ -28,7 +28,7 @@ if(TARGET brisel_ui)
   target_link_libraries(brisel_server PRIVATE brisel_ui)
 else()
   brisel_add_server(brisel_server ${COM_INPROC_SERVER_MAP}
-    ${CMAKE_CURRENT_LIST_DIR}/driver/NoLibraryWindows.cpp)
+    ${CMAKE_CURRENT_LIST_DIR}/NoLibraryWindows.cpp)
 endif()
 set_target_properties(brisel_server PROPERTIES OUTPUT_NAME brisel)
 install(TARGETS brisel_server LIBRARY DESTINATION lib)

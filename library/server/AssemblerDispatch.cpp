@@ -1,7 +1,7 @@
 // The IDispatch side of the dual interface: names and descriptions from the type library, calls
 // by dispatch id onto the interface's own slots.
-#include "library/driver/Assembler.h"
-#include "library/driver/TypeLibrary.h"
+#include "library/server/Assembler.h"
+#include "library/server/TypeLibrary.h"
 #include "platform/com/Guarded.h"
 #include "platform/com/Variant.h"
 

@@ -1,6 +1,6 @@
 // The library's windows while it is built without its window system: nothing is shown, and a
 // compile returns as soon as it is done.
-#include "library/driver/LibraryWindows.h"
+#include "library/server/LibraryWindows.h"
 
 namespace brisel {
 

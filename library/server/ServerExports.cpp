@@ -1,6 +1,6 @@
 // The four entry points of the in-process server, the only symbols the library exports.
-#include "library/driver/Assembler.h"
-#include "library/driver/AssemblerInterface.h"
+#include "brisel/AssemblerInterface.h"
+#include "library/server/Assembler.h"
 #include "platform/com/ClassFactory.h"
 #include "platform/com/ModuleCount.h"
 #include "platform/com/Server.h"

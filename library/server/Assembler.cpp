@@ -1,12 +1,12 @@
-#include "library/driver/Assembler.h"
+#include "library/server/Assembler.h"
 
 #include <memory>
 #include <new>
 
 #include "library/driver/CompileState.h"
-#include "library/driver/LibraryWindows.h"
 #include "library/driver/RunCompile.h"
 #include "library/encoder/InstructionTable.h"
+#include "library/server/LibraryWindows.h"
 #include "platform/com/Guarded.h"
 
 namespace brisel {

@@ -1,7 +1,7 @@
 #pragma once
 // The class Ассемблер. Its objects hold nothing of their own: the properties are those of the one
 // compile state of the library.
-#include "library/driver/AssemblerInterface.h"
+#include "brisel/AssemblerInterface.h"
 #include "platform/com/Object.h"
 #include "platform/com/Ptr.h"
 
