@@ -96,7 +96,7 @@ void BM_EncodeStatementMix(benchmark::State& state) {
   brisel::BuildInstructionTable();
   const auto mix = StatementMix();
   for (auto _ : state) {
-    for (const auto& text : mix) benchmark::DoNotOptimize(brisel::EncodeStatement(text));
+    for (const auto& text : mix) benchmark::DoNotOptimize(brisel::Encode(text));
   }
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * mix.size()));
 }

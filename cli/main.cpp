@@ -56,8 +56,8 @@ std::string Message(std::int32_t code) {
 int Encode(std::string_view text) {
   using namespace brisel;
   BuildInstructionTable();
-  CompileState& state = State();
-  const EncodedBytes bytes = EncodeStatement(FromUtf8(text));
+  const Encoding encoding = brisel::Encode(FromUtf8(text));
+  const EncodedBytes& bytes = encoding.Bytes;
 
   std::string hex;
   for (std::size_t i = 0; i < bytes.Size(); ++i) {
@@ -70,10 +70,10 @@ int Encode(std::string_view text) {
 
   // Only the encoder's four flags take part here; the others stand at their no-failure values.
   CompileState flags;
-  flags.InstructionKnown = state.InstructionKnown;
-  flags.OperandsValid = state.OperandsValid;
-  flags.MemorySyntaxValid = state.MemorySyntaxValid;
-  flags.OperandSyntaxValid = state.OperandSyntaxValid;
+  flags.InstructionKnown = encoding.InstructionKnown;
+  flags.OperandsValid = encoding.OperandsValid;
+  flags.MemorySyntaxValid = encoding.MemorySyntaxValid;
+  flags.OperandSyntaxValid = encoding.OperandSyntaxValid;
   flags.SymbolsResolved = flags.QuotesClosed = flags.ValueInRange = flags.SourceFileFound = true;
   const std::int32_t code = ChooseErrorCode(flags);
   if (code == kSuccess) return 0;

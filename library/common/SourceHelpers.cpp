@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "library/encoder/Encoder.h"
 #include "platform/files/FileSystem.h"
 
 namespace brisel {
@@ -27,10 +26,6 @@ bool FileExists(std::u16string_view path) noexcept {
 
 bool IsSymbolReference(std::u16string_view text) {
   return !text.empty() && text.front() == u'@';
-}
-
-std::int16_t InstructionLength(std::u16string_view statementText) {
-  return static_cast<std::int16_t>(EncodeStatement(statementText).Size());
 }
 
 std::vector<std::u16string> SplitAddressParts(std::u16string_view text) {

@@ -18,9 +18,6 @@ bool FileExists(std::u16string_view path) noexcept;
 // True when the text begins with "@".
 bool IsSymbolReference(std::u16string_view text);
 
-// The number of bytes that the encoder produces for a statement text.
-std::int16_t InstructionLength(std::u16string_view statementText);
-
 // The operand cut at every "[", "+" and "]", each mark a piece of its own: texts at even indexes,
 // marks at odd ones.
 std::vector<std::u16string> SplitAddressParts(std::u16string_view text);

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "library/driver/CompileState.h"
 #include "library/encoder/InstructionTable.h"
 #include "library/encoder/OperandFields.h"
 
@@ -228,16 +227,9 @@ Encoding EncodeSameShape(const Encoding& shape, std::u16string_view text) {
   return e;
 }
 
-EncodedBytes EncodeStatement(std::u16string_view text) {
-  const Encoding e = Encode(text);
-  ApplyFlags(e);
-  return e.Bytes;
-}
-
-bool CanEncode(std::u16string_view text) {
+FormMatch MatchForm(std::u16string_view text) {
   const Search search = FindForm(text, Trim(text));
-  if (search.classified) State().OperandSyntaxValid = search.lastHasClass;
-  return search.form != nullptr;
+  return {search.form != nullptr, search.classified, search.lastHasClass};
 }
 
 }  // namespace brisel

@@ -2,8 +2,6 @@
 
 #include <array>
 
-#include "library/driver/CompileState.h"
-
 namespace brisel {
 
 using namespace std::string_view_literals;  // literals whose length is known when compiling
@@ -225,12 +223,6 @@ OperandClass ClassOf(std::u16string_view text) {
   return OperandClass::None;
 }
 
-OperandClass ClassifyOperand(std::u16string_view text) {
-  const OperandClass c = ClassOf(text);
-  State().OperandSyntaxValid = c != OperandClass::None;
-  return c;
-}
-
 BitString RegisterCode8(std::u16string_view name) {
   return Code(Register8(name), 3);
 }
@@ -246,13 +238,6 @@ BitString ConditionCode(std::u16string_view name) {
 
 BitString ImmediateField(std::u16string_view digits) {
   return DigitsToBits(digits);
-}
-
-BitString MemoryField(std::u16string_view text) {
-  bool valid = true;
-  BitString field = MemoryField(text, valid);
-  if (!valid) State().MemorySyntaxValid = false;
-  return field;
 }
 
 BitString MemoryField(std::u16string_view text, bool& valid) {
@@ -317,17 +302,6 @@ BitString MemoryField(std::u16string_view text, bool& valid) {
   BitString field = mod;
   field.Append(rm);
   field.Append(DigitsToBits(displacement));
-  return field;
-}
-
-BitString OperandField(std::u16string_view text, std::u16string_view word) {
-  return OperandField(text, ClassFromName(word));
-}
-
-BitString OperandField(std::u16string_view text, OperandClass word) {
-  bool valid = true;
-  BitString field = OperandField(text, word, valid);
-  if (!valid) State().MemorySyntaxValid = false;
   return field;
 }
 

@@ -7,6 +7,7 @@
 #include "library/common/SourceHelpers.h"
 #include "library/driver/CompileState.h"
 #include "library/encoder/InstructionTable.h"
+#include "support/EncoderWithFlags.h"
 #include "support/TempFolder.h"
 #include "support/TestText.h"
 

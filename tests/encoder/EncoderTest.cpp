@@ -7,6 +7,7 @@
 #include "library/driver/CompileState.h"
 #include "library/encoder/Encoder.h"
 #include "library/encoder/InstructionTable.h"
+#include "support/EncoderWithFlags.h"
 #include "support/TestText.h"
 
 namespace brisel {

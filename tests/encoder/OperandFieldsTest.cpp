@@ -2,6 +2,7 @@
 
 #include "library/driver/CompileState.h"
 #include "library/encoder/OperandFields.h"
+#include "support/EncoderWithFlags.h"
 #include "support/TestText.h"
 
 namespace brisel {

@@ -30,6 +30,7 @@
 #include "library/passes/Ps1.h"
 #include "platform/files/CodePage.h"
 #include "tests/fuzz/InstructionLength.h"
+#include "tests/support/EncoderWithFlags.h"
 
 namespace {
 
