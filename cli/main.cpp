@@ -75,8 +75,8 @@ int Encode(std::string_view text) {
   flags.MemorySyntaxValid = encoding.MemorySyntaxValid;
   flags.OperandSyntaxValid = encoding.OperandSyntaxValid;
   flags.SymbolsResolved = flags.QuotesClosed = flags.ValueInRange = flags.SourceFileFound = true;
-  const std::int32_t code = ChooseErrorCode(flags);
-  if (code == kSuccess) return 0;
+  const std::int32_t code = CodeNumber(ChooseErrorCode(flags));
+  if (code == CodeNumber(ErrorCode::Success)) return 0;
   std::cerr << Message(code) << '\n';
   return 1;
 }
@@ -225,7 +225,7 @@ int Compile(const std::vector<std::string_view>& args) {
   brisel::BuildInstructionTable();
   TerminalWindows windows;
   const std::int32_t code = brisel::RunCompile(windows);
-  if (code == brisel::kSuccess) {
+  if (code == CodeNumber(brisel::ErrorCode::Success)) {
     // Without its listing or make rule the compile has failed: a build must not take the output.
     if (const int reports = WriteReports(*options); reports != 0) {
       brisel::DeleteFailedOutput();
@@ -235,7 +235,9 @@ int Compile(const std::vector<std::string_view>& args) {
               << windows.bytes_ << ToUtf8(brisel::LoadText(104)) << '\n';
     return 0;
   }
-  if (code == brisel::kFileIoError && WouldReplaceInclude("the output", options->output)) return 1;
+  if (code == CodeNumber(brisel::ErrorCode::FileIoError) &&
+      WouldReplaceInclude("the output", options->output))
+    return 1;
   std::string where = options->source == "-" ? "<stdin>" : options->source;
   if (!windows.file_.empty()) {
     const auto it = state.IncludePaths.find(windows.file_);

@@ -40,22 +40,27 @@ const std::u16string* FindIncludeRead(const CompileState& state, std::u16string_
   return found == state.IncludesRead.end() ? nullptr : &*found;
 }
 
-std::int32_t ChooseErrorCode(const CompileState& s) {
+ErrorCode ChooseErrorCode(const CompileState& s) {
   // The order of the tests is not the order of the codes.
   const struct {
     bool failed;
-    std::int32_t code;
+    ErrorCode code;
   } tests[] = {
-      {!s.InstructionKnown, kUnknownInstruction}, {!s.ValueInRange, kValueOutOfRange},
-      {!s.SourceFileFound, kFileNotFound},        {s.IncludeFailed, kNestedInclude},
-      {s.SymbolDuplicated, kSymbolDuplicated},    {!s.OperandsValid, kBadOperands},
-      {!s.MemorySyntaxValid, kBadMemorySyntax},   {!s.OperandSyntaxValid, kBadOperandSyntax},
-      {!s.SymbolsResolved, kSymbolNotFound},      {!s.QuotesClosed, kMissingQuote},
+      {!s.InstructionKnown, ErrorCode::UnknownInstruction},
+      {!s.ValueInRange, ErrorCode::ValueOutOfRange},
+      {!s.SourceFileFound, ErrorCode::FileNotFound},
+      {s.IncludeFailed, ErrorCode::NestedInclude},
+      {s.SymbolDuplicated, ErrorCode::SymbolDuplicated},
+      {!s.OperandsValid, ErrorCode::BadOperands},
+      {!s.MemorySyntaxValid, ErrorCode::BadMemorySyntax},
+      {!s.OperandSyntaxValid, ErrorCode::BadOperandSyntax},
+      {!s.SymbolsResolved, ErrorCode::SymbolNotFound},
+      {!s.QuotesClosed, ErrorCode::MissingQuote},
   };
   for (const auto& t : tests) {
     if (t.failed) return t.code;
   }
-  return kSuccess;
+  return ErrorCode::Success;
 }
 
 }  // namespace brisel

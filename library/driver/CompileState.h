@@ -8,6 +8,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "library/common/ErrorCode.h"
 #include "library/common/Fault.h"
 #include "library/common/TextMap.h"
 #include "library/common/TextStore.h"
@@ -125,28 +126,11 @@ inline void ApplyFlags(const Encoding& e) {
   state.OperandSyntaxValid = e.OperandSyntaxValid;
 }
 
-// Result codes handed to the result window. 11 and 12 name the faults that the flags cannot.
-enum ErrorCode : std::int32_t {
-  kSuccess = 0,
-  kUnknownInstruction = 1,
-  kBadOperands = 2,
-  kSymbolNotFound = 3,
-  kBadMemorySyntax = 4,
-  kBadOperandSyntax = 5,
-  kMissingQuote = 6,
-  kValueOutOfRange = 7,
-  kNestedInclude = 8,
-  kFileNotFound = 9,
-  kSymbolDuplicated = 10,
-  kFileIoError = 11,
-  kSizeLimitExceeded = 12,
-};
-
 // The include file that pass 1 read and that `path` names too, however it is spelt, or null. An
 // output must never replace or remove one.
 const std::u16string* FindIncludeRead(const CompileState& state, std::u16string_view path);
 
 // The code of the first failing flag, tested in the fixed order; 0 when none fails.
-std::int32_t ChooseErrorCode(const CompileState& state);
+ErrorCode ChooseErrorCode(const CompileState& state);
 
 }  // namespace brisel

@@ -14,7 +14,7 @@ CompileState AllClear() {
 }
 
 TEST(ChooseErrorCode, TestsTheFlagsInTheirFixedOrder) {
-  EXPECT_EQ(ChooseErrorCode(AllClear()), 0);
+  EXPECT_EQ(CodeNumber(ChooseErrorCode(AllClear())), 0);
   // Each row adds one more failure, ahead of the ones already set in the order of the tests.
   const struct {
     bool CompileState::*flag;
@@ -31,9 +31,9 @@ TEST(ChooseErrorCode, TestsTheFlagsInTheirFixedOrder) {
   for (const auto& row : order) {
     CompileState single = AllClear();
     single.*row.flag = row.failing;
-    EXPECT_EQ(ChooseErrorCode(single), row.code);
+    EXPECT_EQ(CodeNumber(ChooseErrorCode(single)), row.code);
     s.*row.flag = row.failing;
-    EXPECT_EQ(ChooseErrorCode(s), row.code);
+    EXPECT_EQ(CodeNumber(ChooseErrorCode(s)), row.code);
   }
 }
 
