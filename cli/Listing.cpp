@@ -8,7 +8,7 @@
 
 #include "library/common/SourceHelpers.h"
 #include "library/driver/CompileState.h"
-#include "library/passes/Ps1.h"
+#include "library/passes/BuildStatements.h"
 #include "platform/files/CodePage.h"
 #include "platform/files/FileSystem.h"
 

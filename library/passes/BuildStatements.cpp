@@ -1,4 +1,4 @@
-#include "library/passes/Ps1.h"
+#include "library/passes/BuildStatements.h"
 
 #include <algorithm>
 #include <array>

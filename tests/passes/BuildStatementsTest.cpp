@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "library/driver/CompileState.h"
+#include "library/passes/BuildStatements.h"
 #include "library/passes/Passes.h"
-#include "library/passes/Ps1.h"
 #include "support/CompileFixture.h"
 #include "support/TestText.h"
 
