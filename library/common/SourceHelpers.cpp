@@ -28,10 +28,4 @@ bool IsSymbolReference(std::u16string_view text) {
   return !text.empty() && text.front() == u'@';
 }
 
-std::vector<std::u16string> SplitAddressParts(std::u16string_view text) {
-  std::vector<std::u16string> parts;
-  ForEachAddressPart(text, [&](std::u16string_view piece) { parts.emplace_back(piece); });
-  return parts;
-}
-
 }  // namespace brisel

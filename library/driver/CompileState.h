@@ -65,7 +65,6 @@ class StatementList {
   // already holds 32767 statements. The statement's texts must outlive the list's next Clear. Sets
   // the appended statement's HasReference.
   bool Append(const Statement& statement);
-  bool HasLabel(std::u16string_view label) const { return labels_.Contains(label); }
   // Index of the first statement whose Label equals `label`, or -1.
   int FindLabel(std::u16string_view label) const;
 

@@ -59,12 +59,10 @@ struct FormMatch {
 };
 FormMatch MatchForm(std::u16string_view text);
 
-// Replaces the n-th occurrence of `letter` in `pattern` by the n-th character of `field`, removes
-// occurrences left without a character, and inserts leftover field characters behind the last one.
-BitString SubstituteField(const BitString& pattern, std::string_view field, char letter);
-
 // The bytes of a pattern (as runs) with the letters 'a', 'b' and 'c' filled from the three fields
-// in one go, as SubstituteField would fill them letter after letter, cut into bytes of eight bit
+// in one go, as substituting them letter after letter would (the n-th letter of a run takes the
+// field's n-th character, a letter without one is left out, and what is left of the field goes
+// behind the letter's last run), cut into bytes of eight bit
 // characters (a short last one padded with zeros). Without fields the letters stay and read as 0.
 EncodedBytes PatternBytes(std::span<const PatternRun> runs,
                           std::span<const std::string_view> fields);

@@ -283,13 +283,4 @@ BitString ByteToBits(std::uint8_t byte) {
   return bits;
 }
 
-std::uint8_t BitsToByte(std::string_view bits) {
-  unsigned value = 0;
-  for (std::size_t k = 0; k < 8; ++k) {
-    value <<= 1;
-    if (k < bits.size() && bits[k] == '1') value |= 1;
-  }
-  return static_cast<std::uint8_t>(value);
-}
-
 }  // namespace brisel

@@ -47,6 +47,5 @@ BitString OperandField(std::u16string_view text, OperandClass word, bool& memory
 BitString MemoryField(std::u16string_view text, bool& valid);
 
 BitString ByteToBits(std::uint8_t byte);
-std::uint8_t BitsToByte(std::string_view bits);
 
 }  // namespace brisel

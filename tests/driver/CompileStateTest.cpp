@@ -77,7 +77,7 @@ TEST(StatementList, FindsTheFirstStatementWithALabel) {
   EXPECT_EQ(list.Count(), 2);
   EXPECT_EQ(list.FindLabel(u"x"), 1);
   EXPECT_EQ(list.FindLabel(u"X"), -1);
-  EXPECT_TRUE(list.HasLabel(u"x"));
+  EXPECT_GE(list.FindLabel(u"x"), 0);
 }
 
 }  // namespace

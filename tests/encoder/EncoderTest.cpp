@@ -7,7 +7,8 @@
 #include "library/driver/CompileState.h"
 #include "library/encoder/Encoder.h"
 #include "library/encoder/InstructionTable.h"
-#include "support/EncoderWithFlags.h"
+#include "reference/EncoderWithFlags.h"
+#include "reference/TextForms.h"
 #include "support/TestText.h"
 
 namespace brisel {

@@ -30,7 +30,7 @@
 #include "library/passes/BuildStatements.h"
 #include "platform/files/CodePage.h"
 #include "tests/fuzz/InstructionLength.h"
-#include "tests/support/EncoderWithFlags.h"
+#include "tests/reference/EncoderWithFlags.h"
 
 namespace {
 
