@@ -8,19 +8,33 @@ namespace brisel {
 
 void StatementList::Clear() {
   items_.clear();
+  blanks_.clear();
+  counted_ = 0;
+  last_ = {};
   labels_.Clear();
   texts_.Clear();
   operands_.Clear();
 }
 
+void StatementList::CountOne() {
+  if (counted_ == INT16_MAX) throw Fault(FaultKind::Limit, "more than 32767 statements");
+  ++counted_;
+}
+
+void StatementList::CountBlank(Int16 line, std::u16string_view file) {
+  CountOne();
+  blanks_.push_back({file, static_cast<std::uint32_t>(items_.size()), line});
+  last_ = {line, file};
+}
+
 bool StatementList::Append(const Statement& statement) {
-  if (items_.size() >= static_cast<std::size_t>(INT16_MAX)) {
-    throw Fault(FaultKind::Limit, "more than 32767 statements");
-  }
+  if (counted_ == INT16_MAX) throw Fault(FaultKind::Limit, "more than 32767 statements");
   if (!statement.Label.empty() &&
       !labels_.Insert(statement.Label, static_cast<int>(items_.size())).second) {
     return false;
   }
+  CountOne();
+  last_ = {statement.Line, statement.File};
   Statement& added = items_.emplace_back(statement);
   added.HasReference = std::any_of(
       added.Operands.begin(), added.Operands.end(),

@@ -54,6 +54,11 @@ class StatementBuilder {
       s_.ValueInRange = false;
       return;
     }
+    if (tokens.Label.empty() && tokens.Mnemonic.empty() && tokens.Operands.size() == 1 &&
+        tokens.Operands[0].empty()) {
+      list_.CountBlank(line, file);
+      return;
+    }
     Statement st;
     st.Line = line;
     st.File = file;

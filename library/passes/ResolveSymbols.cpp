@@ -103,6 +103,7 @@ std::size_t ResolveSymbols(std::vector<ReplacedOperand>* replaced) {
       s.SymbolsResolved = true;
     }
   }
+  SetCurrentToLast(s);
   return done();
 }
 

@@ -58,6 +58,7 @@ void WriteOutput(const std::u16string& outputPath) {
   while (lastCode >= 0 && KindOf(s.Statements[lastCode]) != StatementKind::Code) --lastCode;
 
   TextBuffer text;
+  bool stopped = false;
   for (Int16 i = 0; i < count; ++i) {
     Statement& st = s.Statements[i];
     SetCurrentStatement(s, st);
@@ -66,12 +67,14 @@ void WriteOutput(const std::u16string& outputPath) {
       const EncodedBytes bytes = EncodeFinalText(st, text).Bytes;
       if (!s.InstructionKnown || !s.OperandsValid || !s.MemorySyntaxValid ||
           !s.OperandSyntaxValid) {
+        stopped = true;
         break;
       }
       // Every label after this statement was placed with its size: bytes of another length would
       // move them all.
       if (static_cast<long long>(bytes.Size()) != st.Size) {
         s.ValueInRange = false;
+        stopped = true;
         break;
       }
       out.Write(bytes.Span());
@@ -81,6 +84,7 @@ void WriteOutput(const std::u16string& outputPath) {
       out.WriteZeros(static_cast<std::size_t>(st.Size));
     }
   }
+  if (!stopped) SetCurrentToLast(s);
   out.Close();
 }
 

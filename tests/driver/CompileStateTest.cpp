@@ -67,6 +67,27 @@ TEST(StatementList, HoldsAtMost32767Statements) {
   }
 }
 
+// Blank statements are not stored but count towards the limit, and a walk ends at the last one.
+TEST(StatementList, CountsBlankStatementsTowardsTheLimit) {
+  StatementList list;
+  Statement st;
+  st.Line = 1;
+  ASSERT_TRUE(list.Append(st));
+  for (int i = 0; i < 32765; ++i) list.CountBlank(static_cast<Int16>(i + 2), u"lib.inc");
+  EXPECT_EQ(list.Count(), 1);
+  EXPECT_EQ(list.Counted(), 32766);
+  ASSERT_NE(list.Last(), nullptr);
+  EXPECT_EQ(list.Last()->Line, 32766);
+  EXPECT_EQ(list.Last()->File, u"lib.inc");
+  EXPECT_EQ(list.Blanks().back().Next, 1u);  // no statement stored after it yet
+  ASSERT_TRUE(list.Append(st));
+  EXPECT_THROW(list.CountBlank(1, u""), Fault);
+  EXPECT_THROW((void)list.Append(st), Fault);
+  list.Clear();
+  EXPECT_EQ(list.Counted(), 0);
+  EXPECT_EQ(list.Last(), nullptr);
+}
+
 TEST(StatementList, FindsTheFirstStatementWithALabel) {
   StatementList list;
   Statement a;
