@@ -3,11 +3,15 @@
 exit status, standard output and error, the output bytes, the listing and the make rule, and the
 files of the case folder afterwards (nothing a compile read may change).
 
-    run.py OLD NEW [--cases N] [--first SEED] [--jobs J] [--keep DIR]
+    run.py OLD NEW [--cases N] [--first SEED] [--jobs J] [--keep DIR] [--corpus DIR...]
 
 Both commands run in the same folder, one after the other, so that the paths in their messages
 agree. A case that differs is written to DIR (default ./differential-failures) as a folder that
 can be run again by hand, with the two results beside it.
+
+With --corpus, the inputs of the compile fuzzer's corpora are the cases instead: each input is
+MAIN%%\nA%%\nB%%\nC, the main text and the files a.inc, b.inc and sub/c.inc, written as they are
+(the command reads them all as Windows-1251 bytes), compiled with a listing and a make rule.
 """
 
 import argparse
@@ -39,6 +43,7 @@ def prepare(folder, case):
         path = os.path.join(folder, entry)
         shutil.rmtree(path) if os.path.isdir(path) else os.remove(path)
     for name, data in case.files.items():
+        os.makedirs(os.path.dirname(os.path.join(folder, name)), exist_ok=True)
         with open(os.path.join(folder, name), "wb") as f:
             f.write(data)
 
@@ -53,6 +58,26 @@ def run_one(binary, folder, args, stdin):
     return result + (snapshot(folder),)
 
 
+CORPUS_NAMES = ["main.asm", "a.inc", "b.inc", "sub/c.inc"]
+
+
+def corpus_case(path):
+    with open(path, "rb") as f:
+        pieces = f.read().split(b"%%\n")[:len(CORPUS_NAMES)]
+    case = programs.Program(None)
+    case.files = dict(zip(CORPUS_NAMES, pieces))
+    case.args = ["main.asm", "-o", "out.com", "-l", "out.lst", "-M", "out.d"]
+    return case
+
+
+def compare(old, new, case, folder):
+    results = []
+    for binary in (old, new):
+        prepare(folder, case)
+        results.append(run_one(binary, folder, case.args, case.stdin))
+    return results
+
+
 def check_case(old, new, seed, folder):
     if seed % 50 == 49:
         text = programs.encode_case(seed)
@@ -61,11 +86,7 @@ def check_case(old, new, seed, folder):
         case.args, case.files = args, files
     else:
         case = programs.make_case(seed)
-    results = []
-    for binary in (old, new):
-        prepare(folder, case)
-        results.append(run_one(binary, folder, case.args, case.stdin))
-    return case, results
+    return case, compare(old, new, case, folder)
 
 
 def worker(task):
@@ -80,10 +101,24 @@ def worker(task):
     return count, differences
 
 
+def corpus_worker(task):
+    old, new, paths, keep = task
+    differences = []
+    with tempfile.TemporaryDirectory() as folder:
+        for path in paths:
+            case = corpus_case(path)
+            a, b = compare(old, new, case, folder)
+            if a != b:
+                differences.append(path)
+                save(keep, os.path.basename(path), case, a, b)
+    return len(paths), differences
+
+
 def save(keep, seed, case, a, b):
-    where = os.path.join(keep, "case-%d" % seed)
+    where = os.path.join(keep, "case-%s" % seed)
     os.makedirs(where, exist_ok=True)
     for name, data in case.files.items():
+        os.makedirs(os.path.dirname(os.path.join(where, name)), exist_ok=True)
         with open(os.path.join(where, name), "wb") as f:
             f.write(data)
     with open(os.path.join(where, "args"), "w") as f:
@@ -103,9 +138,22 @@ def main():
     parser.add_argument("--first", type=int, default=0)
     parser.add_argument("--jobs", type=int, default=os.cpu_count() or 1)
     parser.add_argument("--keep", default="differential-failures")
+    parser.add_argument("--corpus", nargs="+", metavar="DIR",
+                        help="compare over the compile fuzzer's inputs in these folders")
     o = parser.parse_args()
     old, new = os.path.abspath(o.old), os.path.abspath(o.new)
     keep = os.path.abspath(o.keep)
+    if o.corpus:
+        paths = sorted(os.path.join(d, n) for d in o.corpus for n in os.listdir(d))
+        tasks = [(old, new, paths[i:i + 200], keep) for i in range(0, len(paths), 200)]
+        total, differing = 0, []
+        with ProcessPoolExecutor(max_workers=o.jobs) as pool:
+            for count, differences in pool.map(corpus_worker, tasks):
+                total += count
+                differing += differences
+        print("%d corpus inputs, %d differing%s" % (
+            total, len(differing), (": " + " ".join(differing[:10])) if differing else ""))
+        return 1 if differing else 0
     chunk = 500
     tasks = [(old, new, s, min(chunk, o.first + o.cases - s), keep)
              for s in range(o.first, o.first + o.cases, chunk)]
