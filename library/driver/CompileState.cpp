@@ -16,24 +16,24 @@ void StatementList::Clear() {
   operands_.Clear();
 }
 
-void StatementList::CountOne() {
+void StatementList::CheckRoom() const {
   if (counted_ == INT16_MAX) throw Fault(FaultKind::Limit, "more than 32767 statements");
-  ++counted_;
 }
 
 void StatementList::CountBlank(Int16 line, std::u16string_view file) {
-  CountOne();
+  CheckRoom();
+  ++counted_;
   blanks_.push_back({file, static_cast<std::uint32_t>(items_.size()), line});
   last_ = {line, file};
 }
 
 bool StatementList::Append(const Statement& statement) {
-  if (counted_ == INT16_MAX) throw Fault(FaultKind::Limit, "more than 32767 statements");
+  CheckRoom();
   if (!statement.Label.empty() &&
       !labels_.Insert(statement.Label, static_cast<int>(items_.size())).second) {
     return false;
   }
-  CountOne();
+  ++counted_;
   last_ = {statement.Line, statement.File};
   Statement& added = items_.emplace_back(statement);
   added.HasReference = std::any_of(

@@ -85,7 +85,7 @@ class StatementList {
 
   void Clear();
   // Appends, unless an earlier statement carries the same label (then false); faults when the list
-  // already holds 32767 statements. The statement's texts must outlive the list's next Clear. Sets
+  // already counts 32767 statements. The statement's texts must outlive the list's next Clear. Sets
   // the appended statement's HasReference.
   bool Append(const Statement& statement);
   // Counts a blank statement; faults as Append does at the limit.
@@ -99,7 +99,7 @@ class StatementList {
   TextStore& Texts() { return texts_; }
 
  private:
-  void CountOne();
+  void CheckRoom() const;  // faults when 32767 statements are counted
 
   std::vector<Statement> items_;
   std::vector<BlankStatement> blanks_;
