@@ -13,8 +13,8 @@
 #include <string_view>
 #include <vector>
 
-#include "cli/Listing.h"
 #include "library/driver/CompileState.h"
+#include "library/driver/Listing.h"
 #include "library/driver/RunCompile.h"
 #include "library/encoder/Encoder.h"
 #include "library/encoder/InstructionTable.h"
@@ -189,8 +189,8 @@ int WriteReports(const Options& o) {
     return 1;
   }
   try {
-    if (!o.listing.empty()) WriteText(o.listing, cli::BuildListing());
-    if (!o.depfile.empty()) WriteText(o.depfile, cli::BuildMakeRule(o.output, o.source));
+    if (!o.listing.empty()) WriteText(o.listing, brisel::BuildListing());
+    if (!o.depfile.empty()) WriteText(o.depfile, brisel::BuildMakeRule(o.output, o.source));
   } catch (const platform::FileError& e) {
     std::cerr << "brisel: " << e.what() << '\n';
     return 1;

@@ -1,4 +1,4 @@
-#include "cli/Listing.h"
+#include "library/driver/Listing.h"
 
 #include <cstdio>
 #include <optional>
@@ -12,12 +12,10 @@
 #include "platform/files/CodePage.h"
 #include "platform/files/FileSystem.h"
 
-namespace cli {
+namespace brisel {
 
 using namespace std::string_view_literals;  // literals whose length is known when compiling
 namespace {
-
-using brisel::Statement;
 
 constexpr std::size_t kBytesPerRow = 9;
 
@@ -125,4 +123,4 @@ std::string BuildMakeRule(const std::string& output, const std::string& source) 
   return rule;
 }
 
-}  // namespace cli
+}  // namespace brisel
