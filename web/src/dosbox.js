@@ -82,7 +82,8 @@ export class DosScreen {
     const emulators = await loadEmulators();
     const ci = await emulators.dosboxWorker([
       CONFIG,
-      { path: PROGRAM, contents: program },
+      // The emulator takes the buffer over (it is sent to its worker): it gets a copy.
+      { path: PROGRAM, contents: program.slice() },
     ]);
     if (run !== this.run) {
       ci.exit();
