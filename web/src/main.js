@@ -137,8 +137,10 @@ class Playground {
       : `${plural(result.diagnostics.length, "error")}`;
     $("status").className = ok ? "status ok" : "status failed";
     $("bytes").textContent = ok ? String(result.output.length) : "–";
-    $("hex").textContent = ok ? hexRows(result.output) || "(no bytes)" : "";
+    $("hex").textContent = ok ? hexRows(result.output) : "";
     $("listing").textContent = ok ? result.listing : "";
+    $("hex").dataset.empty = ok ? "The program has no bytes." : "No bytes while the source has errors.";
+    $("listing").dataset.empty = ok ? "" : "No listing while the source has errors.";
     for (const id of ["run", "download"]) $(id).disabled = !ok;
     this.showDiagnostics(result.diagnostics);
   }
