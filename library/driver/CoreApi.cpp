@@ -2,6 +2,7 @@
 
 #include <stdlib.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -61,21 +62,24 @@ class ScratchFolder {
   std::filesystem::path path_;
 };
 
-// UTF-8 source as Decode1251Lines gives a Windows-1251 one: every line ends with CR LF.
+// UTF-8 source as Decode1251Lines gives a Windows-1251 one: every line ends with CR LF. A line end
+// byte is never part of a longer UTF-8 sequence, so the text is decoded a line at a time; a line
+// of ASCII, the usual kind, needs no decoding.
 std::u16string DecodeUtf8Lines(std::string_view bytes) {
   if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
-  const std::u16string text = platform::FromUtf8(bytes);
   std::u16string lines;
-  lines.reserve(text.size() + text.size() / 8 + 2);
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != u'\r' && text[i] != u'\n') {
-      lines += text[i];
-      continue;
-    }
+  lines.reserve(bytes.size() + bytes.size() / 8 + 2);
+  for (std::size_t start = 0; start < bytes.size();) {
+    const std::size_t end = std::min(bytes.find_first_of("\r\n", start), bytes.size());
+    const std::string_view line = bytes.substr(start, end - start);
+    if (std::all_of(line.begin(), line.end(), [](char c) { return (c & 0x80) == 0; }))
+      lines.append(line.begin(), line.end());
+    else
+      lines += platform::FromUtf8(line);
     lines += u"\r\n";
-    if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') ++i;
+    const bool pair = end + 1 < bytes.size() && bytes[end] == '\r' && bytes[end + 1] == '\n';
+    start = end + (pair ? 2 : 1);
   }
-  if (!lines.empty() && lines.back() != u'\n') lines += u"\r\n";
   return lines;
 }
 

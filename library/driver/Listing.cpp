@@ -1,5 +1,6 @@
 #include "library/driver/Listing.h"
 
+#include <algorithm>
 #include <charconv>
 #include <optional>
 #include <set>
@@ -32,6 +33,13 @@ std::string Hex(unsigned value, int digits) {
   return text;
 }
 
+// The text as UTF-8; a line of ASCII, the usual kind, is copied as it is.
+std::string Utf8(std::u16string_view text) {
+  if (std::all_of(text.begin(), text.end(), [](char16_t c) { return c < 0x80; }))
+    return std::string(text.begin(), text.end());
+  return platform::ToUtf8(text);
+}
+
 class ListingWriter {
  public:
   explicit ListingWriter(const std::vector<Statement>& list) : list_(list) {}
@@ -51,7 +59,7 @@ class ListingWriter {
       }
       ++next_;
     }
-    const std::string source = (included ? "<1> " : "") + platform::ToUtf8(text);
+    const std::string source = (included ? "<1> " : "") + Utf8(text);
     std::string column = reserved.empty() ? bytes.substr(0, 2 * kBytesPerRow) : reserved;
     const bool wraps = bytes.size() > 2 * kBytesPerRow;
     Row(number, offset ? Hex(*offset, 4) : "", column + (wraps ? "-" : ""), source);

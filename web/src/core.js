@@ -14,8 +14,10 @@ export function wrapCore(core) {
   function words(pointer, count) {
     return Array.from(new Uint32Array(core.HEAPU8.buffer, pointer, count));
   }
+  // Straight from the bytes: UTF8ToString would first look for a terminating zero byte by byte.
+  const decoder = new TextDecoder();
   function text(pointer, size) {
-    return size === 0 ? "" : core.UTF8ToString(pointer, size);
+    return decoder.decode(core.HEAPU8.subarray(pointer, pointer + size));
   }
   function compile(bytes, encoding = SOURCE_UTF8) {
     const source = core._malloc(Math.max(bytes.length, 1));

@@ -278,13 +278,19 @@ test("timing of the 30,000-line benchmark program (reported)", async (t) => {
   const folder = mkdtempSync(join(tmpdir(), "brisel-bench-"));
   try {
     writeFileSync(join(folder, "bench.asm"), generated.stdout);
-    const native = [];
-    for (let i = 0; i < 5; ++i) {
-      const started = process.hrtime.bigint();
-      const run = spawnSync(brisel, ["bench.asm", "-o", "bench.com"], { cwd: folder });
-      native.push(Number(process.hrtime.bigint() - started) / 1e6);
-      assert.equal(run.status, 0, run.stderr.toString());
-    }
+    // The command alone, and with the listing that the page makes on every compile as well.
+    const timeCommand = (args) => {
+      const times = [];
+      for (let i = 0; i < 5; ++i) {
+        const started = process.hrtime.bigint();
+        const run = spawnSync(brisel, ["bench.asm", "-o", "bench.com", ...args], { cwd: folder });
+        times.push(Number(process.hrtime.bigint() - started) / 1e6);
+        assert.equal(run.status, 0, run.stderr.toString());
+      }
+      return times;
+    };
+    const native = timeCommand([]);
+    const listed = timeCommand(["-l", "bench.lst"]);
     const expected = readFileSync(join(folder, "bench.com"));
 
     const { page } = await openPage();
@@ -304,7 +310,8 @@ test("timing of the 30,000-line benchmark program (reported)", async (t) => {
     });
     assert.equal(await page.$eval("#bytes", (e) => e.textContent), String(expected.length));
     const best = (list) => Math.min(...list);
-    const report = `30,000 lines: command ${best(native).toFixed(1)} ms, ` +
+    const report = `30,000 lines: command ${best(native).toFixed(1)} ms ` +
+      `(${best(listed).toFixed(1)} ms with -l), ` +
       `page ${best(timings.compile).toFixed(1)} ms to assemble ` +
       `(${(best(timings.compile) / best(native)).toFixed(2)}x), ` +
       `${best(timings.whole).toFixed(1)} ms with the hex view and listing shown`;
