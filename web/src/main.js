@@ -1,6 +1,6 @@
 // The playground: an editor whose text is assembled as one types, the program's bytes and listing
 // beside it, and DOSBox to run it.
-import { EditorSelection, EditorState } from "@codemirror/state";
+import { ChangeSet, EditorSelection, EditorState } from "@codemirror/state";
 import {
   EditorView, keymap, lineNumbers, highlightActiveLine, highlightActiveLineGutter, drawSelection,
 } from "@codemirror/view";
@@ -61,7 +61,8 @@ const tabsAsBlanks = EditorState.transactionFilter.of((tr) => {
     }
     changes.push({ from: fromA, to: toA, insert: out });
   });
-  return { changes, scrollIntoView: tr.scrollIntoView };
+  const set = ChangeSet.of(changes, tr.startState.doc.length);
+  return { changes: set, selection: tr.startState.selection.map(set, 1), scrollIntoView: true };
 });
 
 function hexRows(bytes) {
@@ -84,9 +85,9 @@ class Playground {
     this.core = core;
     this.result = null;
     this.timer = 0;
-    this.name = localStorage.getItem(NAME_KEY) || "program.asm";
+    this.name = recall(NAME_KEY) || "program.asm";
     this.screen = new DosScreen($("screen"));
-    const saved = localStorage.getItem(STORAGE_KEY);
+    const saved = recall(STORAGE_KEY);
     this.view = new EditorView({
       parent: $("editor"),
       state: EditorState.create({
@@ -121,9 +122,18 @@ class Playground {
   assemble() {
     clearTimeout(this.timer);
     const text = this.text();
-    localStorage.setItem(STORAGE_KEY, text);
+    keep(STORAGE_KEY, text);
     const started = performance.now();
-    const result = this.core.compile(new TextEncoder().encode(text), SOURCE_UTF8);
+    let result;
+    try {
+      result = this.core.compile(new TextEncoder().encode(text), SOURCE_UTF8);
+    } catch (error) {
+      this.result = null;
+      $("status").textContent = `The assembler failed: ${error.message}`;
+      $("status").className = "status failed";
+      for (const id of ["run", "download"]) $(id).disabled = true;
+      return NaN;
+    }
     const took = performance.now() - started;
     this.result = result;
     this.show(result, took);
@@ -204,7 +214,7 @@ class Playground {
       if (!file) return;
       const text = decodeSource(new Uint8Array(await file.arrayBuffer()));
       this.name = file.name;
-      localStorage.setItem(NAME_KEY, this.name);
+      keep(NAME_KEY, this.name);
       this.showName();
       this.view.dispatch({ changes: { from: 0, to: this.view.state.doc.length, insert: text } });
       this.assemble();
@@ -236,6 +246,23 @@ class Playground {
     $("run").textContent = "Run";
     $("screen-note").hidden = false;
     $("screen-state").textContent = "Stopped";
+  }
+}
+
+// Local storage may be full or turned off: the page works on without it.
+function recall(key) {
+  try {
+    return localStorage.getItem(key);
+  } catch {
+    return null;
+  }
+}
+
+function keep(key, value) {
+  try {
+    localStorage.setItem(key, value);
+  } catch {
+    // nothing kept
   }
 }
 

@@ -196,6 +196,18 @@ test("an error typed into line 3 is underlined there and listed with its message
   await page.close();
 });
 
+test("Tab and a pasted tab become blanks up to the next stop of eight", async () => {
+  const { page } = await openPage();
+  await retypeLine(page, 16, "");
+  await page.keyboard.press("Tab");
+  await page.keyboard.type("ab");
+  await page.keyboard.press("Tab");
+  await page.keyboard.sendCharacter("x\ty");
+  const line = await page.evaluate(() => window.playground.text().split("\n")[15]);
+  assert.equal(line, `${" ".repeat(8)}ab${" ".repeat(6)}x${" ".repeat(7)}y`);
+  await page.close();
+});
+
 // How many pixels of the canvas region (in DOSBox's 640x400 pixels) show `rgb`, from a screenshot.
 async function countColour(page, region, rgb) {
   const canvas = await page.$("#screen");
