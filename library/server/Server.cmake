@@ -18,7 +18,7 @@ function(brisel_add_server target map)
     CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON LINK_DEPENDS ${map})
   target_link_options(${target} PRIVATE "LINKER:--version-script=${map}")
   # Every symbol resolved at link time, not at load; a sanitizer's runtime comes with the program.
-  if(NOT BRISEL_SANITIZE)
+  if(NOT BRISEL_SANITIZE AND NOT BRISEL_SANITIZE_THREAD)
     target_link_options(${target} PRIVATE "LINKER:--no-undefined")
   endif()
 endfunction()

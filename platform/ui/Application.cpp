@@ -1,12 +1,14 @@
 #include "platform/ui/Application.h"
 
 #include <dlfcn.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QLibraryInfo>
+#include <QThread>
 #include <array>
 #include <cstdlib>
 #include <string_view>
@@ -151,10 +153,14 @@ std::optional<std::string> OpenablePlatform() {
 QApplication* EnsureApplication() {
   if (QCoreApplication* existing = QCoreApplication::instance()) {
     auto* app = qobject_cast<QApplication*>(existing);
+    // Widgets are made and used on the application's own thread only.
+    if (!app || app->thread() != QThread::currentThread()) return nullptr;
     // Qt keeps what the windows handed it (fonts, texts) in caches that outlive them.
-    if (app) KeepLoaded();
+    KeepLoaded();
     return app;
   }
+  // Qt's application belongs on the process's first thread; a call on another one shows nothing.
+  if (gettid() != getpid()) return nullptr;
   const std::optional<std::string> platform = OpenablePlatform();
   if (!platform) return nullptr;
 
