@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/com/Registry.h"
 #include "platform/com/Server.h"
 
 namespace {
@@ -17,6 +18,16 @@ int Usage() {
   return 2;
 }
 
+// Says what keeps the registry from being used, if anything does.
+bool RegistryRefused() {
+  const std::string registry = com::RegistryFile();
+  const auto problem = com::RegistryFileProblem(registry);
+  if (!problem) return false;
+  std::fprintf(stderr, "regsvr: the registry %s %s; it is left as it is\n", registry.c_str(),
+               problem->c_str());
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -29,6 +40,7 @@ int main(int argc, char** argv) {
   if (at + 1 != argc) return Usage();
   const std::string file = argv[at];
   if (file.empty() || file[0] == '-') return Usage();
+  if (RegistryRefused()) return 1;
 
   const char* entry = unregister ? "DllUnregisterServer" : "DllRegisterServer";
   const com::EntryCall call = com::CallServerEntry(file, entry);
@@ -45,6 +57,8 @@ int main(int argc, char** argv) {
   if (FAILED(call.result)) {
     std::fprintf(stderr, "regsvr: %s of %s failed: %s\n", entry, file.c_str(),
                  com::DescribeStatus(call.result).c_str());
+    // The registry may have become something else meanwhile.
+    RegistryRefused();
     return 1;
   }
   std::printf("regsvr: %s of %s succeeded.\n", entry, file.c_str());

@@ -40,9 +40,9 @@ class Activation : public ::testing::Test {
 
   // Records `file` as the server of the fake class, as a registration elsewhere might have.
   void RecordServer(const std::string& file) {
-    com::Registry registry = Snapshot();
-    ASSERT_HR(S_OK, registry.Set(com::ClassServerKey(CLSID_Fake), com::FromUtf8(file)));
-    ASSERT_HR(S_OK, registry.Save());
+    ASSERT_HR(S_OK, com::Registry::Change([&](com::Registry& registry) {
+                return registry.Set(com::ClassServerKey(CLSID_Fake), com::FromUtf8(file));
+              }));
   }
 
   ScopedRegistry registry_;
