@@ -41,6 +41,19 @@ std::string HomeFolder() {
   return ".";
 }
 
+// Folders of machine-wide configuration, the first one most important. Only absolute ones count.
+std::vector<std::string> ConfigFolders() {
+  std::vector<std::string> folders;
+  const char* list = std::getenv("XDG_CONFIG_DIRS");
+  for (std::string_view rest = list ? list : ""; !rest.empty();) {
+    const std::size_t colon = std::min(rest.find(':'), rest.size());
+    if (rest.front() == '/') folders.emplace_back(rest.substr(0, colon));
+    rest.remove_prefix(std::min(colon + 1, rest.size()));
+  }
+  if (folders.empty()) folders.emplace_back("/etc/xdg");
+  return folders;
+}
+
 std::string NotARegistry(int line, const char* what) {
   return "is not a registry file: line " + std::to_string(line) + " " + what;
 }
@@ -89,6 +102,17 @@ std::string RegistryFile() {
   return HomeFolder() + "/.config/com/registry";
 }
 
+std::string MachineRegistryFile() {
+  return ConfigFolders().front() + "/com/registry";
+}
+
+std::vector<std::string> RegistryLayers() {
+  std::vector<std::string> layers = {RegistryFile()};
+  if (const char* file = std::getenv("COM_REGISTRY"); file && *file) return layers;
+  for (const std::string& folder : ConfigFolders()) layers.push_back(folder + "/com/registry");
+  return layers;
+}
+
 std::optional<std::string> RegistryFileProblem(const std::string& file) {
   EntryMap ignored;
   return ReadRegistry(file, ignored);
@@ -127,9 +151,14 @@ std::u16string TypeLibFileKey(const GUID& libid, WORD major, WORD minor) {
 
 HRESULT Registry::Load(Registry& registry) {
   registry.entries_.clear();
-  if (ReadRegistry(RegistryFile(), registry.entries_)) {
-    registry.entries_.clear();
-    return REGDB_E_READREGDB;
+  for (const std::string& file : RegistryLayers()) {
+    EntryMap layer;
+    if (ReadRegistry(file, layer)) {
+      registry.entries_.clear();
+      return REGDB_E_READREGDB;
+    }
+    // Keys already read, from a layer that comes first, stay as they are.
+    registry.entries_.merge(layer);
   }
   return S_OK;
 }

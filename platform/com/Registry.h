@@ -8,14 +8,24 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/com/Text.h"
 #include "platform/com/Types.h"
 
 namespace com {
 
+// Where the registry is. $COM_REGISTRY, when set, is the one registry read and changed. Otherwise
+// lookups read the user's registry over the machine-wide ones, com/registry in each folder of
+// $XDG_CONFIG_DIRS (/etc/xdg when it names none): the first file that holds a key gives its
+// value. Registration changes the user's registry.
+
 // $COM_REGISTRY when set, else $XDG_CONFIG_HOME/com/registry, else ~/.config/com/registry.
 std::string RegistryFile();
+// com/registry in the first folder of $XDG_CONFIG_DIRS, else /etc/xdg/com/registry.
+std::string MachineRegistryFile();
+// The files that lookups read, the one whose keys win first.
+std::vector<std::string> RegistryLayers();
 
 // Why `file` cannot be used as a registry, said after its path ("is a folder", "is not a
 // registry file: ..."), or nothing when it is a registry file or absent.
@@ -26,8 +36,8 @@ std::optional<std::string> RegistryFileProblem(const std::string& file);
 // a registry and is neither read nor written.
 class Registry {
  public:
-  // A missing file is an empty registry; REGDB_E_READREGDB when the file is not a registry file
-  // or cannot be read.
+  // Reads every layer. A missing file is an empty layer; REGDB_E_READREGDB when a layer is not
+  // a registry file or cannot be read.
   static HRESULT Load(Registry& registry);
   // Changes the registry that registration changes, as one step against every other change:
   // under the lock of the file, reads it alone, lets `change` edit it and, when that succeeds

@@ -1,21 +1,89 @@
-// regsvr [-u] PATH: registers an in-process server, or with -u unregisters it.
+// regsvr [--system] [-u] PATH: registers an in-process server, or with -u unregisters it.
+#include <unistd.h>
+
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <string_view>
 
 #include "platform/com/Registry.h"
+#include "platform/com/RegistryFile.h"
 #include "platform/com/Server.h"
 
 namespace {
 
 constexpr std::string_view kUsage =
-    "Usage: regsvr [-u] PATH\n"
-    "  Loads the in-process server PATH and calls its DllRegisterServer,\n"
-    "  or with -u its DllUnregisterServer. The registry file is $COM_REGISTRY when set.\n";
+    "Usage: regsvr [--system] [-u] PATH\n"
+    "  Loads the in-process server PATH and calls its DllRegisterServer, which records the\n"
+    "  server's classes in the registry, or with -u its DllUnregisterServer, which takes\n"
+    "  them away.\n"
+    "  The registry is $COM_REGISTRY when set; else the user's, $XDG_CONFIG_HOME/com/registry\n"
+    "  (~/.config/com/registry), read before the machine-wide one.\n"
+    "  --system  changes the machine-wide registry instead: com/registry in the first folder\n"
+    "            of $XDG_CONFIG_DIRS, else /etc/xdg/com/registry. Only root may, as a rule.\n";
 
 int Usage() {
   std::fputs(kUsage.data(), stderr);
   return 2;
+}
+
+struct Options {
+  bool unregister = false;
+  bool system = false;
+  std::string file;
+};
+
+bool Parse(int argc, char** argv, Options& options) {
+  int at = 1;
+  for (; at < argc; ++at) {
+    const std::string_view option = argv[at];
+    bool* flag = option == "-u"         ? &options.unregister
+                 : option == "--system" ? &options.system
+                                        : nullptr;
+    if (!flag) break;
+    if (*flag) return false;
+    *flag = true;
+  }
+  if (at + 1 != argc) return false;
+  options.file = argv[at];
+  return !options.file.empty() && options.file[0] != '-';
+}
+
+// The folder nearest to `file` that exists: where the file, or the folders it needs, are made.
+std::filesystem::path ExistingFolder(const std::string& file) {
+  std::filesystem::path folder = std::filesystem::path(file).parent_path();
+  std::error_code ec;
+  while (!folder.empty() && !std::filesystem::exists(folder, ec) && folder != folder.root_path()) {
+    folder = folder.parent_path();
+  }
+  return folder.empty() ? std::filesystem::path(".") : folder;
+}
+
+// Points the registration at the machine-wide registry: the server reads COM_REGISTRY too.
+bool UseMachineRegistry() {
+  if (const char* file = std::getenv("COM_REGISTRY"); file && *file) {
+    std::fprintf(stderr,
+                 "regsvr: --system changes the machine-wide registry, but COM_REGISTRY names %s, "
+                 "the only registry used while it is set; unset COM_REGISTRY first\n",
+                 file);
+    return false;
+  }
+  const std::string machine = com::MachineRegistryFile();
+  com::RegistryTarget target;
+  if (!com::FindRegistryTarget(machine, target)) {
+    // The file is replaced by one made in its folder.
+    const bool writable = access(ExistingFolder(target.file).c_str(), W_OK) == 0 &&
+                          (!target.exists || access(target.file.c_str(), W_OK) == 0);
+    if (!writable) {
+      std::fprintf(stderr,
+                   "regsvr: the machine-wide registry %s cannot be changed by this user; run "
+                   "regsvr --system as root\n",
+                   machine.c_str());
+      return false;
+    }
+  }
+  return setenv("COM_REGISTRY", machine.c_str(), 1) == 0;
 }
 
 // Says what keeps the registry from being used, if anything does.
@@ -31,18 +99,13 @@ bool RegistryRefused() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  bool unregister = false;
-  int at = 1;
-  if (at < argc && std::string_view(argv[at]) == "-u") {
-    unregister = true;
-    ++at;
-  }
-  if (at + 1 != argc) return Usage();
-  const std::string file = argv[at];
-  if (file.empty() || file[0] == '-') return Usage();
+  Options options;
+  if (!Parse(argc, argv, options)) return Usage();
+  if (options.system && !UseMachineRegistry()) return 1;
   if (RegistryRefused()) return 1;
 
-  const char* entry = unregister ? "DllUnregisterServer" : "DllRegisterServer";
+  const std::string& file = options.file;
+  const char* entry = options.unregister ? "DllUnregisterServer" : "DllRegisterServer";
   const com::EntryCall call = com::CallServerEntry(file, entry);
   switch (call.outcome) {
     case com::EntryCall::Outcome::NotLoaded:

@@ -208,9 +208,12 @@ TEST_F(Regsvr, SaysWhyItFailed) {
       {{COM_FAKE_SERVER},
        1,
        "DllRegisterServer of " COM_FAKE_SERVER " failed: 0x80040201 SELFREG_E_CLASS"},
-      {{}, 2, "Usage: regsvr [-u] PATH"},
-      {{"-u"}, 2, "Usage: regsvr [-u] PATH"},
-      {{"one", "two"}, 2, "Usage: regsvr [-u] PATH"},
+      {{}, 2, "Usage: regsvr [--system] [-u] PATH"},
+      {{"-u"}, 2, "Usage: regsvr [--system] [-u] PATH"},
+      {{"one", "two"}, 2, "Usage: regsvr [--system] [-u] PATH"},
+      {{"-u", "-u", COM_FAKE_SERVER}, 2, "Usage: regsvr [--system] [-u] PATH"},
+      {{"--system", "--system", COM_FAKE_SERVER}, 2, "Usage: regsvr [--system] [-u] PATH"},
+      {{"--other", COM_FAKE_SERVER}, 2, "Usage: regsvr [--system] [-u] PATH"},
   };
   for (const auto& c : cases) {
     const auto run = Run(c.arguments);

@@ -1,6 +1,6 @@
 // The registry file as a careless or hostile user may leave it: whatever the path names that is no
-// registry is refused and left as it was; a link is written through; and changes made at the same
-// time all take effect.
+// registry is refused and left as it was; a link is written through; changes made at the same time
+// all take effect; and the machine-wide layer lies under the user's own.
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
@@ -314,6 +314,134 @@ TEST(RegistryLock, ChangesMadeAtTheSameTimeAllTakeEffect) {
   }
   EXPECT_EQ(missing, 0);
   EXPECT_EQ(left, 0);
+}
+
+// The user's registry and the machine-wide ones of $XDG_CONFIG_DIRS, all in a temporary folder.
+class RegistryLayers : public WrittenRegistry {
+ protected:
+  std::string UserFile() const { return folder_.File("home/.config/com/registry"); }
+  std::string MachineFile() const { return folder_.File("etc/xdg/com/registry"); }
+  std::string SecondMachineFile() const { return folder_.File("usr/etc/com/registry"); }
+
+  static std::optional<std::u16string> Lookup(std::u16string_view key) {
+    com::Registry registry;
+    if (com::Registry::Load(registry) != S_OK) return u"(unreadable)";
+    return registry.Get(key);
+  }
+  static HRESULT CreateFake() {
+    EXPECT_HR(S_OK, CoInitialize(nullptr));
+    Ptr<IFake> fake;
+    const HRESULT hr =
+        CoCreateInstance(CLSID_Fake, nullptr, CLSCTX_INPROC_SERVER, IID_IFake, fake.PutVoid());
+    fake.Reset();
+    CoUninitialize();
+    return hr;
+  }
+
+  ScopedEnv registry_{"COM_REGISTRY", std::nullopt};
+  ScopedEnv home_{"HOME", folder_.File("home")};
+  ScopedEnv config_{"XDG_CONFIG_HOME", std::nullopt};
+  ScopedEnv dirs_{"XDG_CONFIG_DIRS",
+                  folder_.File("etc/xdg") + ":relative/ignored:" + folder_.File("usr/etc")};
+};
+
+TEST_F(RegistryLayers, TheUsersEntriesWinOverTheMachinesAndEachIsWrittenApart) {
+  EXPECT_EQ(com::RegistryFile(), UserFile());
+
+  // Registered for the machine only, where nothing of the machine layer exists yet.
+  const auto system = Regsvr({"--system", COM_FAKE_SERVER});
+  ASSERT_EQ(system.exitCode, 0) << system.output;
+  EXPECT_FALSE(std::filesystem::exists(UserFile()));
+  struct stat st {};
+  ASSERT_EQ(stat(MachineFile().c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0444, 0444u) << "every user reads the machine's registry";
+  EXPECT_HR(S_OK, CreateFake());
+
+  // The user's own record of the class comes first.
+  std::filesystem::create_directories(folder_.File("home/.config/com"));
+  folder_.Write("home/.config/com/registry",
+                "# Registry of in-process servers and type libraries: KEY=VALUE, one key to a "
+                "line.\nCLSID\\{FA4E0000-0000-0000-0000-000000000002}\\InprocServer32=" +
+                    folder_.File("gone.so") + "\nUser\\Only=u\nBoth=user\n");
+  std::filesystem::create_directories(folder_.File("usr/etc/com"));
+  folder_.Write("usr/etc/com/registry",
+                "# Registry of in-process servers and type libraries: KEY=VALUE, one key to a "
+                "line.\nBoth=second machine\nSecond\\Only=s\n");
+  EXPECT_HR(CO_E_DLLNOTFOUND, CreateFake());
+  EXPECT_EQ(Lookup(u"Both"), u"user");
+  EXPECT_EQ(Lookup(u"Second\\Only"), u"s");
+  EXPECT_EQ(Lookup(u"FakeLibrary.Fake\\CLSID"), u"{FA4E0000-0000-0000-0000-000000000002}");
+
+  // Unregistering for the user leaves the machine's registration, which then serves again.
+  const auto user = Regsvr({"-u", COM_FAKE_SERVER});
+  ASSERT_EQ(user.exitCode, 0) << user.output;
+  EXPECT_EQ(Lookup(u"User\\Only"), u"u");
+  EXPECT_HR(S_OK, CreateFake());
+  const std::string userBefore = com_test::ReadWhole(UserFile());
+
+  // --system -u takes it from the machine's registry alone.
+  const auto machine = Regsvr({"--system", "-u", COM_FAKE_SERVER});
+  ASSERT_EQ(machine.exitCode, 0) << machine.output;
+  EXPECT_HR(REGDB_E_CLASSNOTREG, CreateFake());
+  EXPECT_EQ(com_test::ReadWhole(UserFile()), userBefore);
+  EXPECT_EQ(Lookup(u"Second\\Only"), u"s");
+
+  // A machine-wide registry that is no registry spoils every lookup, and says so.
+  folder_.Write("usr/etc/com/registry", std::string(kForeignText));
+  EXPECT_EQ(Lookup(u"User\\Only"), u"(unreadable)");
+  EXPECT_HR(REGDB_E_READREGDB, CreateFake());
+}
+
+TEST_F(RegistryLayers, ComRegistryAloneIsReadAndWritten) {
+  ASSERT_EQ(Regsvr({"--system", COM_FAKE_SERVER}).exitCode, 0);
+  ASSERT_EQ(Regsvr({COM_FAKE_SERVER}).exitCode, 0);
+  const std::string machine = com_test::ReadWhole(MachineFile());
+  const std::string user = com_test::ReadWhole(UserFile());
+
+  const ScopedEnv only("COM_REGISTRY", folder_.File("only"));
+  EXPECT_EQ(com::RegistryFile(), folder_.File("only"));
+  EXPECT_HR(REGDB_E_CLASSNOTREG, CreateFake());
+  EXPECT_FALSE(Lookup(u"FakeLibrary.Fake\\CLSID"));
+  // --system would write a registry that nothing here reads.
+  const auto system = Regsvr({"--system", COM_FAKE_SERVER});
+  EXPECT_EQ(system.exitCode, 1) << system.output;
+  EXPECT_NE(system.output.find("COM_REGISTRY"), std::string::npos) << system.output;
+  ASSERT_EQ(Regsvr({COM_FAKE_SERVER}).exitCode, 0);
+  EXPECT_HR(S_OK, CreateFake());
+  EXPECT_EQ(com_test::ReadWhole(MachineFile()), machine);
+  EXPECT_EQ(com_test::ReadWhole(UserFile()), user);
+}
+
+TEST_F(RegistryLayers, UnregisteringFromNoRegistryLeavesNone) {
+  const auto run = Regsvr({"--system", "-u", COM_FAKE_SERVER});
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_FALSE(std::filesystem::exists(folder_.File("etc")));
+  const auto user = Regsvr({"-u", COM_FAKE_SERVER});
+  EXPECT_EQ(user.exitCode, 0) << user.output;
+  EXPECT_FALSE(std::filesystem::exists(folder_.File("home")));
+}
+
+TEST_F(RegistryLayers, ASystemRegistrationByAUserWhoMayNotWriteItSaysSo) {
+  ASSERT_EQ(mkdir(folder_.File("etc").c_str(), 0755), 0);
+  std::vector<std::string> command = {COM_REGSVR, "--system", COM_FAKE_SERVER};
+  if (geteuid() == 0) {
+    // Root may write anything: the test runs regsvr as nobody.
+    command.insert(command.begin(),
+                   {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--"});
+    ASSERT_EQ(chmod(folder_.Path().c_str(), 0755), 0);
+    // Without arguments regsvr shows its usage: whether nobody may run it here at all.
+    const std::vector<std::string> usage(command.begin(), command.end() - 2);
+    if (com_test::RunProgram(usage, outputs_.File("output")).exitCode != 2) {
+      GTEST_SKIP() << "regsvr cannot be run as nobody here (setpriv, or the build folder's access)";
+    }
+  } else {
+    ASSERT_EQ(chmod(folder_.File("etc").c_str(), 0555), 0);
+  }
+  const auto run = com_test::RunProgram(command, outputs_.File("output"));
+  EXPECT_EQ(run.exitCode, 1) << run.output;
+  EXPECT_NE(run.output.find(MachineFile()), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("as root"), std::string::npos) << run.output;
+  EXPECT_FALSE(std::filesystem::exists(folder_.File("etc/xdg")));
 }
 
 }  // namespace

@@ -33,6 +33,34 @@ TEST(RegistryFile, ComesFromTheEnvironment) {
   }
 }
 
+TEST(RegistryFile, LiesOverTheMachinesUnlessComRegistryIsSet) {
+  const ScopedEnv config("XDG_CONFIG_HOME", "/cfg");
+  const struct {
+    std::optional<std::string> registry, dirs;
+    std::string machine;
+    std::vector<std::string> layers;
+  } cases[] = {
+      {std::nullopt,
+       std::nullopt,
+       "/etc/xdg/com/registry",
+       {"/cfg/com/registry", "/etc/xdg/com/registry"}},
+      {std::nullopt,
+       "/a:/b/",
+       "/a/com/registry",
+       {"/cfg/com/registry", "/a/com/registry", "/b//com/registry"}},
+      // Relative and empty folders are not used; with none left, /etc/xdg is.
+      {std::nullopt, "rel::/b", "/b/com/registry", {"/cfg/com/registry", "/b/com/registry"}},
+      {"", "rel:", "/etc/xdg/com/registry", {"/cfg/com/registry", "/etc/xdg/com/registry"}},
+      {"/tmp/only", "/a", "/a/com/registry", {"/tmp/only"}},
+  };
+  for (const auto& c : cases) {
+    const ScopedEnv registry("COM_REGISTRY", c.registry);
+    const ScopedEnv dirs("XDG_CONFIG_DIRS", c.dirs);
+    EXPECT_EQ(com::MachineRegistryFile(), c.machine) << c.dirs.value_or("(unset)");
+    EXPECT_EQ(com::RegistryLayers(), c.layers) << c.dirs.value_or("(unset)");
+  }
+}
+
 TEST(Registry, KeepsKeysWithoutRegardToCase) {
   const ScopedRegistry scoped;
   Registry registry;
