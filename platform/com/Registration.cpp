@@ -137,6 +137,8 @@ HRESULT RecordClasses(Registry& registry, ITypeLib* library, std::u16string_view
     const std::u16string progId = lib.name + u"." + type.name;
     return SetAll(registry, {{key, type.name},
                              {ClassServerKey(type.guid), std::u16string(file)},
+                             // Its objects are called on the thread that made them.
+                             {SubKey(ClassServerKey(type.guid), u"ThreadingModel"), u"Apartment"},
                              {SubKey(key, u"ProgID"), progId},
                              {SubKey(key, u"TypeLib"), FormatGuid(lib.guid)},
                              {SubKey(key, u"Version"), VersionText(lib.major, lib.minor)},

@@ -70,6 +70,8 @@ TEST_F(Activation, RegistrationRecordsClassLibraryAndInterface) {
   } expected[] = {
       {u"CLSID\\{FA4E0000-0000-0000-0000-000000000002}", u"Fake"},
       {u"CLSID\\{FA4E0000-0000-0000-0000-000000000002}\\InprocServer32", file},
+      {u"CLSID\\{FA4E0000-0000-0000-0000-000000000002}\\InprocServer32\\ThreadingModel",
+       u"Apartment"},
       {u"CLSID\\{FA4E0000-0000-0000-0000-000000000002}\\ProgID", u"FakeLibrary.Fake"},
       {u"CLSID\\{FA4E0000-0000-0000-0000-000000000002}\\TypeLib",
        u"{FA4E0000-0000-0000-0000-000000000003}"},

@@ -38,6 +38,8 @@ TEST_F(Server, RegistrationRecordsTheClassFromItsTypeLibrary) {
   } expected[] = {
       {u"CLSID\\{07CCF655-98E4-4591-9AAD-A471A34272C9}", u"Ассемблер"},
       {u"CLSID\\{07CCF655-98E4-4591-9AAD-A471A34272C9}\\InprocServer32", file},
+      {u"CLSID\\{07CCF655-98E4-4591-9AAD-A471A34272C9}\\InprocServer32\\ThreadingModel",
+       u"Apartment"},
       {u"CLSID\\{07CCF655-98E4-4591-9AAD-A471A34272C9}\\ProgID", u"Morlax.Ассемблер"},
       {u"CLSID\\{07CCF655-98E4-4591-9AAD-A471A34272C9}\\TypeLib",
        u"{64FE4297-E249-4311-BBD5-DA8D4BAD4DEC}"},
