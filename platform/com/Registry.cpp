@@ -186,9 +186,10 @@ HRESULT Registry::Change(const std::function<HRESULT(Registry&)>& change) {
   const EntryMap before = registry.entries_;
   const HRESULT hr = change(registry);
   if (FAILED(hr) || registry.entries_ == before) return hr;
-  if (HRESULT written = ReplaceRegistryFile(locked, registry.Text()); FAILED(written)) {
-    return written;
-  }
+  const std::string text = registry.Text();
+  // A registry that no reader would take is not written.
+  if (text.size() > kRegistryLimit) return REGDB_E_WRITEREGDB;
+  if (HRESULT written = ReplaceRegistryFile(locked, text); FAILED(written)) return written;
   return hr;
 }
 

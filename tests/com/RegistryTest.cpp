@@ -153,6 +153,18 @@ TEST(Registry, CreatesItsFolderAndReportsWhatItCannotWrite) {
   EXPECT_EQ(scoped.Folder().Read("plain"), "a file, not a folder");
 }
 
+TEST(Registry, WritesNothingLargerThanItWouldRead) {
+  const ScopedRegistry scoped;
+  ASSERT_HR(S_OK, Registry::Change([](Registry& registry) { return registry.Set(u"Key", u"v"); }));
+  const std::string before = scoped.Folder().Read("registry");
+  const std::u16string large((1u << 20) + 1, u'x');
+  EXPECT_HR(REGDB_E_WRITEREGDB,
+            Registry::Change([&](Registry& registry) { return registry.Set(u"Large", large); }));
+  EXPECT_EQ(scoped.Folder().Read("registry"), before);
+  Registry registry;
+  EXPECT_HR(S_OK, Registry::Load(registry));
+}
+
 TEST(Registry, ReadsCommentsAndBlankLinesAndRefusesAnyOtherLine) {
   const ScopedRegistry scoped;
   const std::string header =
