@@ -1,4 +1,5 @@
 // regsvr [--system] [-u] PATH: registers an in-process server, or with -u unregisters it.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -83,6 +84,8 @@ bool UseMachineRegistry() {
       return false;
     }
   }
+  // Every user reads the machine's registry, whatever umask the caller has.
+  umask(umask(0) & ~mode_t{044});
   return setenv("COM_REGISTRY", machine.c_str(), 1) == 0;
 }
 

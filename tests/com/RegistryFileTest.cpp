@@ -348,8 +348,11 @@ class RegistryLayers : public WrittenRegistry {
 TEST_F(RegistryLayers, TheUsersEntriesWinOverTheMachinesAndEachIsWrittenApart) {
   EXPECT_EQ(com::RegistryFile(), UserFile());
 
-  // Registered for the machine only, where nothing of the machine layer exists yet.
+  // Registered for the machine only, where nothing of the machine layer exists yet, by a caller
+  // who keeps his own files to himself.
+  const mode_t umaskBefore = umask(077);
   const auto system = Regsvr({"--system", COM_FAKE_SERVER});
+  umask(umaskBefore);
   ASSERT_EQ(system.exitCode, 0) << system.output;
   EXPECT_FALSE(std::filesystem::exists(UserFile()));
   struct stat st {};
