@@ -16,13 +16,15 @@ namespace {
 
 constexpr std::string_view kUsage =
     "Usage: regsvr [--system] [-u] PATH\n"
-    "  Loads the in-process server PATH and calls its DllRegisterServer, which records the\n"
-    "  server's classes in the registry, or with -u its DllUnregisterServer, which takes\n"
-    "  them away.\n"
-    "  The registry is $COM_REGISTRY when set; else the user's, $XDG_CONFIG_HOME/com/registry\n"
-    "  (~/.config/com/registry), read before the machine-wide one.\n"
-    "  --system  changes the machine-wide registry instead: com/registry in the first folder\n"
-    "            of $XDG_CONFIG_DIRS, else /etc/xdg/com/registry. Only root may, as a rule.\n";
+    "  Loads the in-process server PATH and calls its DllRegisterServer, which records its\n"
+    "  classes in the registry, or its DllUnregisterServer, which takes them away.\n"
+    "  -u        unregisters the server\n"
+    "  --system  changes the machine-wide registry (as root): com/registry in the first\n"
+    "            folder of $XDG_CONFIG_DIRS, else /etc/xdg/com/registry\n"
+    "  Otherwise the registry changed is $COM_REGISTRY when set, else the user's,\n"
+    "  $XDG_CONFIG_HOME/com/registry or ~/.config/com/registry; lookups read the user's\n"
+    "  registry, then the machine-wide ones (with COM_REGISTRY set, that file alone).\n"
+    "  Exit status: 0 done, 1 failed, 2 wrong arguments.\n";
 
 int Usage() {
   std::fputs(kUsage.data(), stderr);
