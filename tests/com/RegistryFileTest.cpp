@@ -7,9 +7,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <thread>
 #include <vector>
 
 #include "ComTestSupport.h"
@@ -276,44 +278,68 @@ GUID WorkerLibraryId(int worker, int change) {
   return *com::ParseGuid(com::FromUtf8(text));
 }
 
+constexpr int kWorkers = 16;
+constexpr int kChanges = 6;
+
+// What worker `w` does as a program registering would: takes its change 0 away and records its
+// changes 1 and on, each in a registration of its own. Whether all of them succeeded.
+bool Work(int w) {
+  bool failed = FAILED(UnRegisterTypeLib(WorkerLibraryId(w, 0), 1, 0, 0, SYS_WIN64));
+  for (int c = 1; c < kChanges; ++c) {
+    failed |= FAILED(RegisterTypeLib(WorkerLibrary(w, c).Get(), u"/opt/w.tlb", nullptr));
+  }
+  return !failed;
+}
+
+// Runs every worker at once, in processes of their own or in threads of this one.
+bool WorkAtOnce(bool processes) {
+  bool succeeded = true;
+  if (processes) {
+    std::vector<pid_t> workers;
+    for (int w = 0; w < kWorkers; ++w) {
+      const pid_t pid = fork();
+      if (pid == 0) _exit(Work(w) ? 0 : 1);
+      if (pid > 0) workers.push_back(pid);
+      succeeded &= pid > 0;
+    }
+    for (const pid_t pid : workers) {
+      int status = 0;
+      succeeded &= waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    }
+  } else {
+    std::atomic<bool> failed{false};
+    std::vector<std::thread> workers;
+    for (int w = 0; w < kWorkers; ++w) {
+      workers.emplace_back([w, &failed] {
+        if (!Work(w)) failed = true;
+      });
+    }
+    for (std::thread& worker : workers) worker.join();
+    succeeded = !failed;
+  }
+  return succeeded;
+}
+
 TEST(RegistryLock, ChangesMadeAtTheSameTimeAllTakeEffect) {
-  const com_test::ScopedRegistry scoped;
-  constexpr int kWorkers = 16;
-  constexpr int kChanges = 6;
-  // Each worker's change 0 is there before; the worker takes it away and records the others.
-  for (int w = 0; w < kWorkers; ++w) {
-    ASSERT_HR(S_OK, RegisterTypeLib(WorkerLibrary(w, 0).Get(), u"/opt/w.tlb", nullptr));
-  }
-  // Separate processes, as separate programs registering at once are.
-  std::vector<pid_t> workers;
-  for (int w = 0; w < kWorkers; ++w) {
-    const pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-      bool failed = FAILED(UnRegisterTypeLib(WorkerLibraryId(w, 0), 1, 0, 0, SYS_WIN64));
+  for (const bool processes : {true, false}) {
+    SCOPED_TRACE(processes ? "processes" : "threads");
+    const com_test::ScopedRegistry scoped;
+    for (int w = 0; w < kWorkers; ++w) {
+      ASSERT_HR(S_OK, RegisterTypeLib(WorkerLibrary(w, 0).Get(), u"/opt/w.tlb", nullptr));
+    }
+    EXPECT_TRUE(WorkAtOnce(processes));
+    com::Registry registry;
+    ASSERT_HR(S_OK, com::Registry::Load(registry));
+    int missing = 0, left = 0;
+    for (int w = 0; w < kWorkers; ++w) {
+      left += registry.HasTree(com::TypeLibKey(WorkerLibraryId(w, 0)));
       for (int c = 1; c < kChanges; ++c) {
-        failed |= FAILED(RegisterTypeLib(WorkerLibrary(w, c).Get(), u"/opt/w.tlb", nullptr));
+        missing += !registry.HasTree(com::TypeLibKey(WorkerLibraryId(w, c)));
       }
-      _exit(failed ? 1 : 0);
     }
-    workers.push_back(pid);
+    EXPECT_EQ(missing, 0);
+    EXPECT_EQ(left, 0);
   }
-  for (const pid_t pid : workers) {
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  }
-  com::Registry registry;
-  ASSERT_HR(S_OK, com::Registry::Load(registry));
-  int missing = 0, left = 0;
-  for (int w = 0; w < kWorkers; ++w) {
-    left += registry.HasTree(com::TypeLibKey(WorkerLibraryId(w, 0)));
-    for (int c = 1; c < kChanges; ++c) {
-      missing += !registry.HasTree(com::TypeLibKey(WorkerLibraryId(w, c)));
-    }
-  }
-  EXPECT_EQ(missing, 0);
-  EXPECT_EQ(left, 0);
 }
 
 // The user's registry and the machine-wide ones of $XDG_CONFIG_DIRS, all in a temporary folder.
