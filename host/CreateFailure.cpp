@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "library/driver/AssemblerInterface.h"
+#include "brisel/AssemblerInterface.h"
 #include "platform/com/Registry.h"
 #include "platform/com/Server.h"
 

@@ -5,7 +5,7 @@
 #include <QString>
 #include <QWidget>
 
-#include "library/driver/AssemblerInterface.h"
+#include "brisel/AssemblerInterface.h"
 #include "platform/com/Ptr.h"
 
 class QMessageBox;

@@ -8,10 +8,10 @@
 #include <unordered_set>
 #include <vector>
 
+#include "library/common/Fault.h"
+#include "library/common/TextMap.h"
+#include "library/common/TextStore.h"
 #include "library/driver/EncodingStore.h"
-#include "library/driver/Fault.h"
-#include "library/driver/TextMap.h"
-#include "library/driver/TextStore.h"
 #include "library/encoder/Encoder.h"
 
 namespace brisel {

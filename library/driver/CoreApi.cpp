@@ -14,7 +14,7 @@
 #include "library/driver/Listing.h"
 #include "library/driver/RunCompile.h"
 #include "library/encoder/InstructionTable.h"
-#include "library/ui/StringTable.h"
+#include "library/strings/StringTable.h"
 #include "platform/files/CodePage.h"
 #include "platform/files/FileSystem.h"
 

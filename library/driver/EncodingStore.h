@@ -4,8 +4,8 @@
 // hands out stays where it is until Clear.
 #include <string_view>
 
-#include "library/driver/TextMap.h"
-#include "library/driver/TextStore.h"
+#include "library/common/TextMap.h"
+#include "library/common/TextStore.h"
 #include "library/encoder/Encoder.h"
 
 namespace brisel {

@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "library/common/SourceHelpers.h"
 #include "library/driver/CompileState.h"
-#include "library/driver/SourceHelpers.h"
 #include "library/passes/Ps1.h"
 #include "platform/files/CodePage.h"
 #include "platform/files/FileSystem.h"

@@ -3,9 +3,9 @@
 #include <new>
 #include <optional>
 
+#include "library/common/Fault.h"
+#include "library/common/SourceHelpers.h"
 #include "library/driver/CompileState.h"
-#include "library/driver/Fault.h"
-#include "library/driver/SourceHelpers.h"
 #include "library/passes/Passes.h"
 #include "platform/files/FileSystem.h"
 

@@ -1,6 +1,6 @@
 #include "library/encoder/HexConvert.h"
 
-#include "library/driver/SourceHelpers.h"
+#include "library/common/SourceHelpers.h"
 
 namespace brisel {
 namespace {

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "library/driver/SourceHelpers.h"
+#include "library/common/SourceHelpers.h"
 
 namespace brisel {
 

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "library/driver/TextMap.h"
+#include "library/common/TextMap.h"
 #include "library/encoder/OperandFields.h"
 #include "library/encoder/PatternRuns.h"
 

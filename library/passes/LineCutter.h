@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "library/driver/TextStore.h"
+#include "library/common/TextStore.h"
 #include "library/passes/Ps1.h"
 
 namespace brisel {

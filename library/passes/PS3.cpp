@@ -1,9 +1,9 @@
 // Pass 3: symbol substitution.
 #include "library/passes/PS3.h"
 
+#include "library/common/SourceHelpers.h"
+#include "library/common/TextBuffer.h"
 #include "library/driver/CompileState.h"
-#include "library/driver/SourceHelpers.h"
-#include "library/driver/TextBuffer.h"
 #include "library/encoder/Encoder.h"
 #include "library/encoder/HexConvert.h"
 #include "library/passes/Passes.h"

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include "library/common/SourceHelpers.h"
 #include "library/driver/CompileState.h"
-#include "library/driver/SourceHelpers.h"
 #include "library/encoder/HexConvert.h"
 #include "library/passes/LineCutter.h"
 #include "library/passes/Passes.h"

@@ -1,6 +1,6 @@
 // Pass 2: offsets and sizes.
+#include "library/common/SourceHelpers.h"
 #include "library/driver/CompileState.h"
-#include "library/driver/SourceHelpers.h"
 #include "library/encoder/Encoder.h"
 #include "library/encoder/HexConvert.h"
 #include "library/encoder/OperandFields.h"

@@ -1,6 +1,6 @@
 // Pass 4: assembling and writing the output.
+#include "library/common/SourceHelpers.h"
 #include "library/driver/CompileState.h"
-#include "library/driver/SourceHelpers.h"
 #include "library/encoder/Encoder.h"
 #include "library/passes/Passes.h"
 #include "library/passes/StatementText.h"

@@ -2,8 +2,8 @@
 // What passes 2 to 4 share: the kinds of statement and the statement text.
 #include <string>
 
+#include "library/common/TextBuffer.h"
 #include "library/driver/CompileState.h"
-#include "library/driver/TextBuffer.h"
 #include "library/encoder/Encoder.h"
 #include "library/encoder/HexConvert.h"
 

@@ -1,6 +1,6 @@
 // The windows of the probe server.
 #include "ProbeServer.h"
-#include "library/driver/LibraryWindows.h"
+#include "library/server/LibraryWindows.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <filesystem>
 
 #include "ComTestSupport.h"
-#include "library/driver/AssemblerInterface.h"
+#include "brisel/AssemblerInterface.h"
 #include "platform/com/Api.h"
 #include "platform/com/Ptr.h"
 #include "platform/com/Registry.h"

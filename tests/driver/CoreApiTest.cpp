@@ -8,7 +8,7 @@
 
 #include "library/driver/CompileState.h"
 #include "library/driver/CoreApi.h"
-#include "library/ui/StringTable.h"
+#include "library/strings/StringTable.h"
 #include "platform/files/CodePage.h"
 #include "support/TempFolder.h"
 

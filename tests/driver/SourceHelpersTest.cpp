@@ -4,8 +4,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "library/common/SourceHelpers.h"
 #include "library/driver/CompileState.h"
-#include "library/driver/SourceHelpers.h"
 #include "library/encoder/InstructionTable.h"
 #include "support/TempFolder.h"
 #include "support/TestText.h"

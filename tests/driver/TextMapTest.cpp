@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "library/driver/TextMap.h"
+#include "library/common/TextMap.h"
 
 namespace brisel {
 namespace {

@@ -1,7 +1,7 @@
 #pragma once
 // A stand-in for the assembler library that notes every call made to its _Ассемблер object, for
 // the tests to read back through IRecording.
-#include "library/driver/AssemblerInterface.h"
+#include "brisel/AssemblerInterface.h"
 
 // {5A3C0E71-2B4D-4E8F-9A61-0C7D2E4B8F13}
 inline constexpr IID IID_IRecording{

@@ -1,4 +1,4 @@
-#include "library/driver/SourceHelpers.h"
+#include "library/common/SourceHelpers.h"
 
 #include <algorithm>
 

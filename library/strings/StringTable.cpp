@@ -1,4 +1,4 @@
-#include "library/ui/StringTable.h"
+#include "library/strings/StringTable.h"
 
 namespace brisel {
 namespace {

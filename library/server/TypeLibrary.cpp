@@ -1,6 +1,6 @@
-#include "library/driver/TypeLibrary.h"
+#include "library/server/TypeLibrary.h"
 
-#include "library/driver/AssemblerInterface.h"
+#include "brisel/AssemblerInterface.h"
 #include "platform/com/Ptr.h"
 #include "platform/com/TypeLibrary.h"
 
