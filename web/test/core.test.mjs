@@ -73,11 +73,15 @@ function runCommand(folder) {
     outcome.output = readFileSync(join(folder, "out.com"));
     outcome.listing = readFileSync(join(folder, "out.lst"), "utf8");
   } else {
-    const error = /^(.*):(\d+): error: (.*)\n$/.exec(outcome.stderr);
-    assert.ok(error, `the command reports one error: ${outcome.stderr}`);
-    outcome.file = error[1] === "main.asm" ? "" : error[1];
-    outcome.line = Number(error[2]);
-    outcome.message = error[3];
+    // PATH:LINE[:COLUMN]: error: MESSAGE lines; any other line (a note) is not a diagnostic here.
+    outcome.errors = [...outcome.stderr.matchAll(/^(.*?):(\d+)(?::(\d+))?: error: (.*)$/gm)].map(
+      ([, file, line, column, message]) => ({
+        line: Number(line),
+        column: Number(column ?? 0),
+        file: file === "main.asm" ? "" : file,
+        message,
+      }));
+    assert.ok(outcome.errors.length > 0, `the command reports an error: ${outcome.stderr}`);
   }
   return outcome;
 }
@@ -108,11 +112,11 @@ function assertSameResult(result, command, name) {
   } else {
     assert.equal(command.status, 1, `${name}: the command fails with status 1`);
     assert.notEqual(result.code, 0, `${name}: the compile fails`);
-    assert.equal(result.line, command.line, `${name}: line`);
+    assert.equal(result.line, command.errors[0].line, `${name}: line`);
     assert.equal(result.output.length, 0, `${name}: no output`);
     assert.deepEqual(
       result.diagnostics.map(({ line, column, file, message }) => ({ line, column, file, message })),
-      [{ line: command.line, column: 0, file: command.file, message: command.message }],
+      command.errors,
       `${name}: diagnostics`,
     );
     assert.ok(result.diagnostics.every((d) => d.code === result.code), `${name}: codes`);
