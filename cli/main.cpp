@@ -21,6 +21,7 @@
 #include "library/strings/StringTable.h"
 #include "platform/files/CodePage.h"
 #include "platform/files/FileSystem.h"
+#include "platform/files/OutputFile.h"
 
 namespace {
 
@@ -166,12 +167,6 @@ class TerminalWindows : public brisel::NoWindows {
   std::u16string file_;
 };
 
-void WriteText(const std::string& path, const std::string& text) {
-  platform::BinaryFileWriter out(FromUtf8(path));
-  out.Write(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
-  out.Close();
-}
-
 // Tells, when `path` names an include file that the compile read, that `what` would replace it
 // (an empty path names none).
 bool WouldReplaceInclude(std::string_view what, const std::string& path) {
@@ -189,9 +184,10 @@ int WriteReports(const Options& o) {
     return 1;
   }
   try {
-    if (!o.listing.empty()) WriteText(o.listing, cli::BuildListing());
-    if (!o.depfile.empty()) WriteText(o.depfile, cli::BuildMakeRule(o.output, o.source));
-  } catch (const platform::FileError& e) {
+    if (!o.listing.empty()) platform::WriteWholeFile(FromUtf8(o.listing), cli::BuildListing());
+    if (!o.depfile.empty())
+      platform::WriteWholeFile(FromUtf8(o.depfile), cli::BuildMakeRule(o.output, o.source));
+  } catch (const std::exception& e) {
     std::cerr << "brisel: " << e.what() << '\n';
     return 1;
   }
@@ -216,6 +212,9 @@ int Compile(const std::vector<std::string_view>& args) {
       }
       state.SourceText = platform::Read1251Lines(FromUtf8(options->source));
     }
+  } catch (const platform::FileTooLarge& e) {
+    std::cerr << "brisel: " << e.what() << '\n';
+    return 1;
   } catch (const platform::FileError& e) {
     std::cerr << "brisel: " << e.what() << '\n';
     return 2;
@@ -236,12 +235,22 @@ int Compile(const std::vector<std::string_view>& args) {
     return 0;
   }
   if (code == brisel::kFileIoError && WouldReplaceInclude("the output", options->output)) return 1;
+  const brisel::FileFault& fault = state.LastFileFault;
+  const bool faulted =
+      (code == brisel::kFileIoError || code == brisel::kSizeLimitExceeded) && !fault.Text.empty();
+  // A file that could not be written belongs to no source line.
+  if (faulted && fault.Writing) {
+    std::cerr << "brisel: " << fault.Text << '\n';
+    return 1;
+  }
   std::string where = options->source == "-" ? "<stdin>" : options->source;
   if (!windows.file_.empty()) {
     const auto it = state.IncludePaths.find(windows.file_);
     where = ToUtf8(it != state.IncludePaths.end() ? it->second : windows.file_);
   }
-  std::cerr << where << ':' << windows.line_ << ": error: " << Message(code) << '\n';
+  const std::string reason =
+      faulted ? ToUtf8(brisel::ResultCodeMessage(code)) + ": " + fault.Text : Message(code);
+  std::cerr << where << ':' << windows.line_ << ": error: " << reason << '\n';
   return 1;
 }
 

@@ -15,10 +15,7 @@ std::u16string ResolveIncludePath(std::u16string_view operand) {
     name = operand;
   }
   std::replace(name.begin(), name.end(), u'\\', u'/');
-  if (!name.empty() && name.front() == u'/') return name;
-  std::u16string path = platform::CurrentDirectory();
-  if (path.empty() || path.back() != u'/') path += u'/';
-  return path + name;
+  return name;
 }
 
 bool FileExists(std::u16string_view path) noexcept {

@@ -8,8 +8,9 @@
 namespace brisel {
 
 // The path of the file that an "include" operand names. Quotes around the name go; a "\" in the
-// name reads as "/"; a name that starts with "/" is absolute, any other is joined to the current
-// directory with one "/".
+// name reads as "/"; a name that starts with "/" is absolute, any other is found from the current
+// directory. That directory is left to the system, which finds a relative path from it whatever
+// its name (no UTF-8, longer than any path the system takes whole).
 std::u16string ResolveIncludePath(std::u16string_view operand);
 
 // True for a regular file; false for an empty path, a folder, a missing file. Never throws.

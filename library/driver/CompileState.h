@@ -80,6 +80,13 @@ class StatementList {
   BlockStore<std::u16string_view> operands_;
 };
 
+// What the system said of the file that ended a pass with a fault, for a front end that can show
+// more than the result code.
+struct FileFault {
+  std::string Text;  // "cannot write out.com: No space left on device"; empty when there was none
+  bool Writing = false;
+};
+
 struct CompileState {
   std::u16string SourceText;
   std::u16string OutputPath;
@@ -96,6 +103,7 @@ struct CompileState {
   std::vector<std::u16string> IncludesRead;
   // Encodings already made during this compile; the statements point into it.
   EncodingStore Encodings;
+  FileFault LastFileFault;
 
   bool InstructionKnown = false;
   bool OperandsValid = false;

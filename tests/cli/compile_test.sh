@@ -39,7 +39,7 @@ printf 'nop\r\nfrob ax\r\nnop\r\n' > inc/lib.inc
 printf 'nop\ninclude inc\\lib.inc\n' > main.asm
 err=$("$brisel" main.asm -o main.com 2>&1 >/dev/null); rc=$?
 check "include failure exit" 1 $rc
-check "include failure line" "$work/inc/lib.inc:2: error: Неизвесная инструкция." "$err"
+check "include failure line" "inc/lib.inc:2: error: Неизвесная инструкция." "$err"
 
 printf 'include missing.inc\n' > miss.asm
 err=$("$brisel" miss.asm 2>&1 >/dev/null)
@@ -47,7 +47,7 @@ check "missing include" "miss.asm:1: error: Файл не найден." "$err"
 
 err=$("$brisel" hello.asm -o "$work/no/such/dir/x.com" 2>&1 >/dev/null); rc=$?
 check "unwritable output exit" 1 $rc
-check "unwritable output" "hello.asm:18: error: Ошибка ввода-вывода файла." "$err"
+check "unwritable output" "brisel: cannot write $work/no/such/dir/x.com: No such file or directory" "$err"
 
 "$brisel" missing.asm >/dev/null 2>&1; check "missing source exit" 2 $?
 "$brisel" inc >/dev/null 2>&1; check "folder as source exit" 2 $?
@@ -77,7 +77,7 @@ expected='     1 0000                     org $0100
      7 0115 90                  nop
      8 0116'
 check "listing" "$expected" "$(cat list.lst)"
-check "make rule" "$(printf 'list.com: list.asm %s/lib.inc\n\n%s/lib.inc:' "$work" "$work")" "$(cat list.d)"
+check "make rule" "$(printf 'list.com: list.asm lib.inc\n\nlib.inc:')" "$(cat list.d)"
 rm -f list.lst list.d
 printf 'jmp @nowhere\r\n' > nolist.asm
 "$brisel" nolist.asm -l nolist.lst -M nolist.d >/dev/null 2>&1
@@ -96,12 +96,49 @@ done
 printf 'org $0100\r\ninclude lib.inc\r\n' > uses.asm
 err=$("$brisel" uses.asm -o ./lib.inc 2>&1 >/dev/null); rc=$?
 check "output names an include: exit" 1 $rc
-check "output names an include" "brisel: the output would replace the include file $work/lib.inc" "$err"
+check "output names an include" "brisel: the output would replace the include file lib.inc" "$err"
 "$brisel" uses.asm -l lib.inc -M uses.d >/dev/null 2>&1; rc=$?
 check "listing names an include: exit" 1 $rc
 check "listing names an include: nothing left" "no no" \
   "$([ -e uses.com ] && echo yes || echo no) $([ -e uses.d ] && echo yes || echo no)"
 check "include kept" "db 7" "$(tr -d '\r\n' < lib.inc)"
+
+exists() { [ -e "$1" ] && echo yes || echo no; }
+
+# Files that cannot be written or read are named with the system's reason.
+err=$("$brisel" hello.asm -l "$work/no/x.lst" 2>&1 >/dev/null); rc=$?
+check "unwritable listing" "1 brisel: cannot write $work/no/x.lst: No such file or directory" "$rc $err"
+check "unwritable listing takes the output away" "no" "$(exists hello.com)"
+printf 'nop\r\ninclude /proc/self/mem\r\n' > mem.asm
+err=$("$brisel" mem.asm 2>&1 >/dev/null)
+check "unreadable include" \
+  "mem.asm:2: error: Ошибка ввода-вывода файла: cannot read /proc/self/mem: Input/output error" "$err"
+
+# A current folder whose name is no UTF-8: includes are found, the make rule names them.
+mkdir $'caf\xe9'
+(
+  cd $'caf\xe9' || exit 1
+  printf 'include lib.inc\r\nnop\r\n' > m.asm
+  printf 'db 7\r\n' > lib.inc
+  "$brisel" m.asm -M m.d >/dev/null 2>&1
+  echo "$? $(od -An -tx1 m.com | tr -d ' \n') $(cat m.d | tr '\n' '|')"
+) > caf.result
+check "folder not UTF-8" "0 0790 m.com: m.asm lib.inc||lib.inc:|" "$(cat caf.result)"
+
+# A listing that does not fit on the disk: nothing of it is left, and the output goes too.
+if [ "$(id -u)" = 0 ] && unshare --mount --propagation private true 2>/dev/null; then
+  mkdir disk
+  for i in $(seq 3000); do printf 'nop\r\n'; done > big.asm
+  unshare --mount --propagation private bash -c '
+    mount -t tmpfs -o size=64k tmpfs disk || exit
+    "$1" big.asm -o disk/big.com -l disk/big.lst 2>&1 >/dev/null
+    echo "exit $?"
+    ls -A disk' sh "$brisel" > disk.result
+  check "full disk" "$(printf 'brisel: cannot write disk/big.lst: No space left on device\nexit 1')" \
+    "$(cat disk.result)"
+else
+  echo "not run here: a listing on a full disk (needs root to mount a 64 KiB tmpfs)"
+fi
 
 echo "$((checks - failures)) passed, $failures failed"
 [ $failures -eq 0 ]

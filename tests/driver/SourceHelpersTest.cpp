@@ -17,30 +17,24 @@ using testing_support::N;
 using testing_support::TempFolder;
 using testing_support::U;
 
-TEST(ResolveIncludePath, JoinsNamesToTheCurrentDirectory) {
-  TempFolder folder;
-  const std::string cwd = folder.Path();
+// A relative name is left to the system, which finds it from the current directory whatever that
+// directory is called.
+TEST(ResolveIncludePath, LeavesRelativeNamesToTheSystem) {
   const struct {
     const char* operand;
     std::string path;
   } cases[] = {
-      {"lib.inc", cwd + "/lib.inc"},
-      {"\"my lib.inc\"", cwd + "/my lib.inc"},
+      {"lib.inc", "lib.inc"},
+      {"\"my lib.inc\"", "my lib.inc"},
       {"/asm/lib.inc", "/asm/lib.inc"},
       {"\"/asm/lib.inc\"", "/asm/lib.inc"},
-      {"sub\\lib.inc", cwd + "/sub/lib.inc"},
+      {"sub\\lib.inc", "sub/lib.inc"},
       {"\\asm\\lib.inc", "/asm/lib.inc"},
-      {"\"", cwd + "/"},
-      {"", cwd + "/"},
-      {"\"x", cwd + "/"},
+      {"\"", ""},
+      {"", ""},
+      {"\"x", ""},
   };
   for (const auto& c : cases) EXPECT_EQ(N(ResolveIncludePath(U(c.operand))), c.path) << c.operand;
-}
-
-TEST(ResolveIncludePath, AddsNoSecondSlashAtTheRoot) {
-  TempFolder folder;
-  ASSERT_EQ(chdir("/"), 0);
-  EXPECT_EQ(N(ResolveIncludePath(u"lib.inc")), "/lib.inc");
 }
 
 TEST(FileExists, TrueForRegularFilesOnly) {
