@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <iterator>
@@ -133,18 +134,21 @@ std::optional<Options> ParseCompileArgs(const std::vector<std::string_view>& arg
   if (o.output.empty()) {
     if (o.source == "-")
       return status = Usage("reading standard input needs -o OUTPUT"), std::nullopt;
-    const std::size_t slash = o.source.rfind('/');
+    // The extension is what follows the last dot of the file's name; a leading dot (.prog) is
+    // part of the name.
+    const std::size_t nameStart = o.source.rfind('/') + 1;  // 0 without a slash
     const std::size_t dot = o.source.rfind('.');
-    const bool hasExtension =
-        dot != std::string::npos && (slash == std::string::npos || dot > slash + 1);
+    const bool hasExtension = dot != std::string::npos && dot > nameStart;
     o.output = (hasExtension ? o.source.substr(0, dot) : o.source) + ".com";
   }
   const std::string* const written[] = {&o.output, &o.listing, &o.depfile};
   for (std::size_t i = 0; i < std::size(written); ++i) {
     const std::string& path = *written[i];
     if (path.empty()) continue;
-    if (SamePath(path, o.source))
-      return status = Usage("an output would replace the source"), std::nullopt;
+    // Standard input is a file too when it is redirected from one.
+    const bool replacesSource = o.source == "-" ? platform::IsOpenFile(STDIN_FILENO, FromUtf8(path))
+                                                : SamePath(path, o.source);
+    if (replacesSource) return status = Usage("an output would replace the source"), std::nullopt;
     for (std::size_t k = 0; k < i; ++k) {
       if (!written[k]->empty() && SamePath(path, *written[k]))
         return status = Usage("the output, the listing and the make rule need a path each"),
@@ -203,8 +207,8 @@ int Compile(const std::vector<std::string_view>& args) {
   try {
     if (options->source == "-") {
       // Lines are handed to the compiler joined by CR LF, as the library is given them.
-      const std::string bytes{std::istreambuf_iterator<char>(std::cin), {}};
-      state.SourceText = platform::Decode1251Lines(bytes);
+      state.SourceText =
+          platform::Decode1251Lines(platform::ReadDescriptorBytes(STDIN_FILENO, "standard input"));
     } else {
       if (!platform::IsRegularFile(FromUtf8(options->source))) {
         std::cerr << "brisel: cannot read " << options->source << ": not a readable file\n";
@@ -296,10 +300,17 @@ void PrepareHeap() {
 
 int main(int argc, char** argv) {
   PrepareHeap();
-  const int status = Run({argv + 1, argv + argc});
+  int status = Run({argv + 1, argv + argc});
   // The compile state of a large program takes a while to take apart, and the process is ending
   // anyway: the output is flushed and the process leaves without it.
   std::cout.flush();
+  // What standard output did not take (a full disk, say) is a failure like any other write.
+  const bool flushed = std::fflush(stdout) == 0;
+  if (!flushed || std::ferror(stdout) || !std::cout) {
+    std::cerr << "brisel: cannot write standard output"
+              << (flushed ? "" : std::string(": ") + std::strerror(errno)) << '\n';
+    if (status == 0) status = 1;
+  }
   std::cerr.flush();
   std::fflush(nullptr);
   std::_Exit(status);

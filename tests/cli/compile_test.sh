@@ -105,6 +105,35 @@ check "include kept" "db 7" "$(tr -d '\r\n' < lib.inc)"
 
 exists() { [ -e "$1" ] && echo yes || echo no; }
 
+# Standard input is a file that the compile reads: redirected from the output, it is refused.
+printf 'frob\r\n' > sin.asm
+"$brisel" - -o sin.asm < sin.asm >/dev/null 2>&1; rc=$?
+check "stdin is the output: exit" 2 $rc
+check "stdin is the output: source kept" "frob" "$(tr -d '\r\n' < sin.asm)"
+cp hello.asm sin-good.asm
+"$brisel" - -o ./sin-good.asm -l x.lst < sin-good.asm >/dev/null 2>&1; rc=$?
+check "stdin is the output of a good compile: exit" 2 $rc
+check "stdin is the output of a good compile: source kept" "$(cat hello.asm)" "$(cat sin-good.asm)"
+
+# Standard input that cannot be read is a usage error, not an empty program.
+"$brisel" - -o empty.com < inc >/dev/null 2>&1; rc=$?
+check "stdin a folder" "2 no" "$rc $(exists empty.com)"
+"$brisel" - -o empty.com <&- >/dev/null 2>&1; rc=$?
+check "stdin closed" "2 no" "$rc $(exists empty.com)"
+
+# A leading dot starts a name, not an extension.
+printf 'nop\n' > .prog
+"$brisel" .prog >/dev/null 2>&1; check ".prog" "0 90" "$? $(od -An -tx1 .prog.com | tr -d ' \n')"
+rm -f .prog.com
+"$brisel" ./.prog >/dev/null 2>&1; check "./.prog" "0 90" "$? $(od -An -tx1 .prog.com | tr -d ' \n')"
+
+# A failed write to standard output is a failure.
+if [ -c /dev/full ]; then
+  "$brisel" --encode 'mov ax,bx' > /dev/full 2>/dev/null; check "stdout full: exit" 1 $?
+else
+  echo "not run here: standard output on a full device (no /dev/full)"
+fi
+
 # Files that cannot be written or read are named with the system's reason.
 err=$("$brisel" hello.asm -l "$work/no/x.lst" 2>&1 >/dev/null); rc=$?
 check "unwritable listing" "1 brisel: cannot write $work/no/x.lst: No such file or directory" "$rc $err"
@@ -113,6 +142,16 @@ printf 'nop\r\ninclude /proc/self/mem\r\n' > mem.asm
 err=$("$brisel" mem.asm 2>&1 >/dev/null)
 check "unreadable include" \
   "mem.asm:2: error: Ошибка ввода-вывода файла: cannot read /proc/self/mem: Input/output error" "$err"
+
+# Make has no way to write a line break in a name.
+printf 'nop\n' > 'line
+break.asm'
+err=$("$brisel" 'line
+break.asm' -M lb.d 2>&1 >/dev/null); rc=$?
+check "line break in a make rule: exit" 1 $rc
+check "line break in a make rule: nothing left" "no no" "$(exists lb.d) $(exists 'line
+break.com')"
+case "$err" in *"make cannot spell a line break"*) ;; *) check "line break in a make rule: message" "a message" "$err" ;; esac
 
 # A current folder whose name is no UTF-8: includes are found, the make rule names them.
 mkdir $'caf\xe9'
