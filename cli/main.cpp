@@ -38,6 +38,7 @@ constexpr std::string_view kUsage =
     "  brisel - -o OUTPUT            assemble the source read from standard input\n"
     "  brisel --encode 'STATEMENT'   print the bytes of one statement text\n"
     "  brisel --help                 show this help\n"
+    "  brisel --version              show the version\n"
     "\n"
     "Sources are read as Windows-1251 text; include files are found from the current directory.\n"
     "A statement text is the mnemonic, one blank and the operands joined by commas, with numbers\n"
@@ -47,7 +48,7 @@ constexpr std::string_view kUsage =
     "or an unreadable source file.\n";
 
 int Usage(std::string_view problem) {
-  std::cerr << "brisel: " << problem << "\n\n" << kUsage;
+  std::cerr << "brisel: " << problem << "\nTry 'brisel --help'.\n";
   return 2;
 }
 
@@ -262,6 +263,10 @@ int Run(const std::vector<std::string_view>& args) {
   if (args.empty()) return Usage("nothing to do");
   if (args[0] == "--help" || args[0] == "-h") {
     std::cout << kUsage;
+    return 0;
+  }
+  if (args[0] == "--version") {
+    std::cout << "brisel " BRISEL_VERSION "\n";
     return 0;
   }
   if (args[0] == "--encode") {
