@@ -32,7 +32,7 @@ using platform::ToUtf8;
 
 constexpr std::string_view kUsage =
     "Usage:\n"
-    "  brisel SOURCE [-o OUTPUT] [-l LISTING] [-M DEPFILE]\n"
+    "  brisel SOURCE [-o OUTPUT] [-l LISTING] [-M DEPFILE] [-I DIR]...\n"
     "                                assemble SOURCE into OUTPUT (default: SOURCE with .com);\n"
     "                                -l writes a listing, -M a make rule of the files read\n"
     "  brisel - -o OUTPUT            assemble the source read from standard input\n"
@@ -40,7 +40,8 @@ constexpr std::string_view kUsage =
     "  brisel --help                 show this help\n"
     "  brisel --version              show the version\n"
     "\n"
-    "Sources are read as Windows-1251 text; include files are found from the current directory.\n"
+    "Sources are read as Windows-1251 text. An include file is looked for in the current\n"
+    "directory, then in the folder of SOURCE, then in each -I DIR in the order given.\n"
     "A statement text is the mnemonic, one blank and the operands joined by commas, with numbers\n"
     "as two or four hexadecimal digits: 'mov ax,bx', 'mov al,05', 'j nz,0C', 'nop '.\n"
     "\n"
@@ -89,6 +90,7 @@ struct Options {
   std::string output;
   std::string listing;
   std::string depfile;
+  std::vector<std::string> includeFolders;  // -I, in order
 };
 
 // The path made absolute, with the links and dots of the part that exists resolved; empty when
@@ -118,6 +120,14 @@ std::optional<Options> ParseCompileArgs(const std::vector<std::string_view>& arg
         return status = Usage(std::string(flag) + " needs a path"), std::nullopt;
       std::string& target = flag == "-o" ? o.output : flag == "-l" ? o.listing : o.depfile;
       target = args[i];
+    } else if (args[i].starts_with("-I")) {
+      // -I DIR, or -IDIR as NASM takes it too
+      std::string_view folder = args[i].substr(2);
+      if (folder.empty()) {
+        if (++i == args.size()) return status = Usage("-I needs a folder"), std::nullopt;
+        folder = args[i];
+      }
+      o.includeFolders.emplace_back(folder);
     } else if (args[i].size() > 1 && args[i][0] == '-') {
       return status = Usage("unknown option " + std::string(args[i])), std::nullopt;
     } else if (o.source.empty()) {
@@ -128,7 +138,9 @@ std::optional<Options> ParseCompileArgs(const std::vector<std::string_view>& arg
   }
   if (o.source.empty()) return status = Usage("no source file"), std::nullopt;
   // Paths reach the files as UTF-16 text: bytes that are no UTF-8 would name another file.
-  for (const std::string* path : {&o.source, &o.output, &o.listing, &o.depfile}) {
+  std::vector<const std::string*> paths = {&o.source, &o.output, &o.listing, &o.depfile};
+  for (const std::string& folder : o.includeFolders) paths.push_back(&folder);
+  for (const std::string* path : paths) {
     if (ToUtf8(FromUtf8(*path)) != *path)
       return status = Usage("the path " + *path + " is not UTF-8 text"), std::nullopt;
   }
@@ -225,6 +237,12 @@ int Compile(const std::vector<std::string_view>& args) {
     return 2;
   }
   state.OutputPath = FromUtf8(options->output);
+  // After the current directory: the source's own folder, then the -I folders.
+  state.IncludeFolders.clear();
+  if (const std::size_t slash = options->source.rfind('/'); slash != std::string::npos)
+    state.IncludeFolders.push_back(FromUtf8(options->source.substr(0, slash + 1)));
+  for (const std::string& folder : options->includeFolders)
+    state.IncludeFolders.push_back(FromUtf8(folder));
 
   brisel::BuildInstructionTable();
   TerminalWindows windows;

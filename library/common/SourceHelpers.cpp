@@ -18,6 +18,19 @@ std::u16string ResolveIncludePath(std::u16string_view operand) {
   return name;
 }
 
+std::u16string FindIncludeFile(std::u16string_view operand,
+                               std::span<const std::u16string> folders) {
+  std::u16string name = ResolveIncludePath(operand);
+  if (name.starts_with(u'/') || FileExists(name)) return name;
+  for (const std::u16string& folder : folders) {
+    std::u16string path = folder;
+    if (!path.empty() && !path.ends_with(u'/')) path += u'/';
+    path += name;
+    if (FileExists(path)) return path;
+  }
+  return name;
+}
+
 bool FileExists(std::u16string_view path) noexcept {
   return platform::IsRegularFile(path);
 }

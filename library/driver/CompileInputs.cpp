@@ -10,7 +10,8 @@ namespace brisel {
 
 using namespace std::string_view_literals;  // literals whose length is known when compiling
 
-std::vector<std::u16string> IncludesNamedIn(std::u16string_view text) {
+std::vector<std::u16string> IncludesNamedIn(std::u16string_view text,
+                                            std::span<const std::u16string> folders) {
   std::vector<std::u16string> paths;
   constexpr std::u16string_view kLineEnd = u"\r\n"sv;
   // Only the lines that hold the word are cut into tokens.
@@ -22,7 +23,7 @@ std::vector<std::u16string> IncludesNamedIn(std::u16string_view text) {
     const LineTokens tokens = TokeniseLine(text.substr(start, end - start));
     if (tokens.Mnemonic == u"include"sv) {
       for (const std::u16string& operand : tokens.Operands)
-        paths.push_back(ResolveIncludePath(operand));
+        paths.push_back(FindIncludeFile(operand, folders));
     }
     from = end;
   }
@@ -31,7 +32,7 @@ std::vector<std::u16string> IncludesNamedIn(std::u16string_view text) {
 
 bool IsCompileInput(const CompileState& state, std::u16string_view path) {
   if (FindIncludeRead(state, path)) return true;
-  const std::vector<std::u16string> named = IncludesNamedIn(state.SourceText);
+  const std::vector<std::u16string> named = IncludesNamedIn(state.SourceText, state.IncludeFolders);
   return std::any_of(named.begin(), named.end(), [path](const std::u16string& include) {
     return platform::IsSameFile(include, path);
   });

@@ -99,6 +99,9 @@ struct CompileState {
   // The path that each include operand, and each include file name, was resolved to, so that a
   // front end can name the file of a failing line.
   std::unordered_map<std::u16string, std::u16string> IncludePaths;
+  // Where include files are looked for after the current directory, in order: the command's
+  // source folder and -I folders. The library looks in the current directory only.
+  std::vector<std::u16string> IncludeFolders;
   // The include files that pass 1 read, in order.
   std::vector<std::u16string> IncludesRead;
   // Encodings already made during this compile; the statements point into it.

@@ -350,7 +350,7 @@ void BuildStatementList(std::u16string_view sourceText) {
         return;
       }
       const std::u16string operand(tokens.Operands[0]);
-      const std::u16string path = ResolveIncludePath(operand);
+      const std::u16string path = FindIncludeFile(operand, s.IncludeFolders);
       if (!FileExists(path)) {
         s.SourceFileFound = false;
         s.IncludePaths.try_emplace(operand, path);

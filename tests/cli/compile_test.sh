@@ -179,5 +179,28 @@ else
   echo "not run here: a listing on a full disk (needs root to mount a 64 KiB tmpfs)"
 fi
 
+# Include files: the current directory, then the source's folder, then each -I folder in order;
+# the make rule names the files found.
+mkdir -p search/src search/one search/two
+cd search
+printf 'include a.inc\r\ninclude b.inc\r\ninclude c.inc\r\n' > src/main.asm
+printf 'db 5\r\n' > a.inc
+printf 'db 1\r\n' > src/a.inc
+printf 'db 2\r\n' > one/b.inc
+printf 'db 9\r\n' > two/b.inc
+printf 'db 3\r\n' > two/c.inc
+"$brisel" src/main.asm -I one -Itwo -o s.com -M s.d >/dev/null 2>&1; rc=$?
+check "include search order" "0 05 02 03" "$rc$(od -An -tx1 s.com)"
+check "include search make rule" \
+  "$(printf 's.com: src/main.asm a.inc one/b.inc two/c.inc\n\na.inc:\n\none/b.inc:\n\ntwo/c.inc:')" \
+  "$(cat s.d)"
+rm a.inc
+"$brisel" src/main.asm -I two -I one -o s.com >/dev/null 2>&1; rc=$?
+check "include from the source folder, -I in the order given" "0 01 09 03" "$rc$(od -An -tx1 s.com)"
+err=$("$brisel" src/main.asm -o s.com 2>&1 >/dev/null); rc=$?
+check "include found in no folder" "1 src/main.asm:2: error: Файл не найден." "$rc $err"
+"$brisel" src/main.asm -I >/dev/null 2>&1; check "-I without a folder" 2 $?
+cd "$work"
+
 echo "$((checks - failures)) passed, $failures failed"
 [ $failures -eq 0 ]
