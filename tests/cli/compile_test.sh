@@ -179,6 +179,24 @@ else
   echo "not run here: a listing on a full disk (needs root to mount a 64 KiB tmpfs)"
 fi
 
+# A compile killed at any moment leaves the old output or the whole new one, never a part.
+awk 'BEGIN { print "org $0100\r"
+  for (i = 0; i < 30000; i++) { r = i % 6
+    if (r == 0) printf "l%d: mov ax,bx\r\n", i; else if (r == 1) printf "x%d:\r\n", i
+    else if (r == 2) printf "jne @l%d\r\n", i - 2 - (i - 2) % 6
+    else if (r == 3) print "; a comment\r"; else print "nop\r" } }' > kill.asm
+"$brisel" kill.asm -o whole.com >/dev/null; check "the program to kill compiles" 0 $?
+partial=""
+for ms in $(seq 1 24); do
+  echo old > kill.com
+  timeout -s KILL "$(printf '0.%03d' $((ms / 2)))$((ms % 2 * 5))" "$brisel" kill.asm -o kill.com \
+    >/dev/null 2>&1
+  if ! cmp -s kill.com whole.com && [ "$(cat kill.com 2>/dev/null)" != old ]; then
+    partial="$partial $ms"
+  fi
+done
+check "killed compiles leave no partial output (at half-milliseconds)" "" "$partial"
+
 # Include files: the current directory, then the source's folder, then each -I folder in order;
 # the make rule names the files found.
 mkdir -p search/src search/one search/two
