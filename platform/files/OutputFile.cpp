@@ -128,7 +128,13 @@ class TemporaryFile {
 void WriteReplacing(const std::string& path, std::span<const std::uint8_t> bytes,
                     const struct stat* existing) {
   TemporaryFile temporary(path);
-  if (existing) (void)::fchmod(temporary.Fd(), existing->st_mode & 0777);
+  if (existing) {
+    // The owner is kept as far as this user may give a file away (root replacing a user's
+    // program), the permissions always.
+    if (existing->st_uid != geteuid() || existing->st_gid != getegid())
+      (void)::fchown(temporary.Fd(), existing->st_uid, existing->st_gid);
+    (void)::fchmod(temporary.Fd(), existing->st_mode & 0777);
+  }
   WriteAll(temporary.Fd(), bytes, path);
   if (!temporary.Close() || !temporary.RenameTo(path)) throw WriteError(path, errno);
 }

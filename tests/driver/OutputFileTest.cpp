@@ -60,6 +60,18 @@ TEST(WriteWholeFile, ReplacesARegularFileAndKeepsItsPermissions) {
   EXPECT_EQ(Names(folder.Path()), std::vector<std::string>{"out.bin"});
 }
 
+TEST(WriteWholeFile, AFileReplacedByRootKeepsItsOwner) {
+  TempFolder folder;
+  folder.Write("user.com", "old");
+  if (geteuid() != 0 || chown(folder.File("user.com").c_str(), 4321, 4322) != 0)
+    GTEST_SKIP() << "only root can give a file away";
+  WriteWholeFile(u"user.com", std::string_view("new"));
+  struct stat info {};
+  ASSERT_EQ(stat(folder.File("user.com").c_str(), &info), 0);
+  EXPECT_EQ(info.st_uid, 4321u);
+  EXPECT_EQ(info.st_gid, 4322u);
+}
+
 TEST(WriteWholeFile, ANewFileGetsThePermissionsThatTheUmaskLeaves) {
   TempFolder folder;
   const mode_t previous = umask(027);
