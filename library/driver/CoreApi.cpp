@@ -105,6 +105,7 @@ void Compile(OwnedResult& r, std::u16string source) {
   const std::filesystem::path output = folder.Path() / "out.com";
   state.SourceText = std::move(source);
   state.OutputPath = platform::FromUtf8(output.string());
+  state.IncludeFolders.clear();  // include files are found from the current directory only
   brisel::BuildInstructionTable();
   RecordingWindows windows;
   const std::int32_t code = brisel::RunCompile(windows);

@@ -37,7 +37,7 @@ struct Failure {
   std::string source;
   int32_t code;
   int32_t line;
-  const char* file;  // an include file of the folder, or "" for the source
+  const char* file;  // the include file as the command names it, or "" for the source
 };
 
 // Each failure is one diagnostic with the result's code and line, the message of the string table,
@@ -66,7 +66,7 @@ TEST(CoreApi, FailureGivesOneDiagnostic) {
     EXPECT_EQ(d.code, c.code);
     EXPECT_EQ(d.line, c.line);
     EXPECT_EQ(d.column, 0);
-    EXPECT_EQ(d.file, *c.file ? folder.File(c.file) : std::string());
+    EXPECT_STREQ(d.file, c.file);
     EXPECT_EQ(d.message, Message(c.code));
   }
   // The output went elsewhere: the current directory holds only what was put there.
