@@ -187,6 +187,35 @@ BitString ImmediateField(std::u16string_view digits) {
   return DigitsToBits(digits);
 }
 
+namespace {
+
+// The sum of two or more displacement terms: each two or four hexadecimal digits, added modulo
+// 10000h. Eight bits when every term has two digits and the sum is at most 7F, else sixteen;
+// without a base register the sum is an address, always sixteen.
+BitString SumOfTerms(std::u16string_view terms, bool hasBase, bool& valid) {
+  unsigned sum = 0;
+  bool allShort = true;
+  for (std::size_t start = 0;;) {
+    const std::size_t plus = terms.find(u'+', start);
+    const auto term = terms.substr(start, plus == std::u16string_view::npos ? plus : plus - start);
+    if (!IsHexNumber(term)) valid = false;
+    allShort = allShort && term.size() == 2;
+    sum = (sum + LeadingHexValue(term)) & 0xFFFF;
+    if (plus == std::u16string_view::npos) break;
+    start = plus + 1;
+  }
+  BitString bits;
+  if (hasBase && allShort && sum <= 0x7F) {
+    AppendByteBits(bits, sum);
+  } else {
+    AppendByteBits(bits, sum & 0xFF);
+    AppendByteBits(bits, sum >> 8);
+  }
+  return bits;
+}
+
+}  // namespace
+
 BitString MemoryField(std::u16string_view text, bool& valid) {
   // The size letter and "[" go, and the last character, the closing bracket, is not looked at.
   const std::u16string_view inner =
@@ -206,16 +235,27 @@ BitString MemoryField(std::u16string_view text, bool& valid) {
   }
 
   std::u16string_view base = parts[0];
-  std::u16string_view displacement;
-  if (count >= 2) {
-    std::size_t displacementPosition = 2;
-    if ((parts[1] == u"si"sv || parts[1] == u"di"sv) &&
-        (parts[0] == u"bx"sv || parts[0] == u"bp"sv)) {
-      base = inner.substr(0, parts[0].size() + 1 + parts[1].size());
-      displacementPosition = 3;
-    }
-    if (count == displacementPosition) displacement = parts[displacementPosition - 1];
+  std::size_t displacementPosition = 2;
+  if (count >= 2 && (parts[1] == u"si"sv || parts[1] == u"di"sv) &&
+      (parts[0] == u"bx"sv || parts[0] == u"bp"sv)) {
+    base = inner.substr(0, parts[0].size() + 1 + parts[1].size());
+    displacementPosition = 3;
   }
+  const int baseCode = BaseCode(base);
+  // More than one term after the registers, or more than one number without them: their sum.
+  const std::size_t registers = baseCode >= 0 ? displacementPosition - 1 : 0;
+  if (count > registers + 1 && (baseCode >= 0 || IsHexNumber(parts[0]))) {
+    std::size_t skip = 0;
+    for (std::size_t r = 0; r < registers; ++r) skip = inner.find(u'+', skip) + 1;
+    const BitString sum = SumOfTerms(inner.substr(skip), baseCode >= 0, valid);
+    BitString field(baseCode < 0 ? "00" : sum.Size() == 8 ? "01" : "10");
+    field.Append(baseCode < 0 ? BitString("110") : Code(baseCode, 3));
+    field.Append(sum);
+    return field;
+  }
+
+  std::u16string_view displacement;
+  if (count == displacementPosition) displacement = parts[displacementPosition - 1];
 
   BitString mod;
   if (displacement.empty())

@@ -114,7 +114,8 @@ std::size_t MarkLongStatements() {
     if (!st.Label.empty() && !st.LabelIsLocal) lastGlobal = st.Label;
     if (!st.HasReference || st.Long || !st.ShortForm || kind != StatementKind::Code) continue;
     for (std::u16string_view op : st.Operands) {
-      if (!HasShortReference(op)) continue;
+      // A summed displacement is left to pass 3, which marks it when its sum needs four digits.
+      if (!HasShortReference(op) || SplitSummedOperand(op)) continue;
       // The name as pass 3 will read it, under the global label in effect here.
       const std::u16string_view name = ReferencedSymbol(op, lastGlobal, joined);
       const int target = s.Statements.FindLabel(name);

@@ -4,6 +4,9 @@
 // say), passes 2 and 3 run again until no mark is added; marks are only ever added, so this ends.
 #include "library/passes/ResolveSymbols.h"
 
+#include <algorithm>
+#include <optional>
+
 #include "library/common/SourceHelpers.h"
 #include "library/common/TextBuffer.h"
 #include "library/driver/CompileState.h"
@@ -53,6 +56,7 @@ bool NeedsLongForm(std::u16string_view operand, const Statement& st, Int16 value
 
 bool HasShortReference(std::u16string_view operand) {
   if (operand.find(u'@') == std::u16string_view::npos) return false;  // most operands
+  if (const std::optional<SummedOperand> sum = SplitSummedOperand(operand)) return sum->hasBase;
   bool found = false;
   std::u16string_view previous;
   ForEachAddressPart(operand, [&](std::u16string_view piece) {
@@ -61,6 +65,56 @@ bool HasShortReference(std::u16string_view operand) {
   });
   return found;
 }
+
+namespace {
+
+// The full name of a reference ("@name"): a view of it, or of `joined` for a local name joined
+// to `lastGlobal`.
+std::u16string_view NameOf(std::u16string_view reference, std::u16string_view lastGlobal,
+                           std::u16string& joined) {
+  const std::u16string_view name = reference.substr(1);
+  if (!name.starts_with(u'.')) return name;
+  joined.assign(lastGlobal).append(name);
+  return joined;
+}
+
+// The value an operand's references give: the label's offset, or for a summed operand the sum of
+// its terms modulo 10000h. Null when a label is missing; `missing` is then its reference.
+std::optional<Int16> OperandValue(std::u16string_view operand, std::u16string_view lastGlobal,
+                                  std::u16string& joined, std::u16string_view& missing) {
+  const StatementList& list = State().Statements;
+  const auto offsetOf = [&](std::u16string_view reference) -> std::optional<Int16> {
+    const int target = list.FindLabel(NameOf(reference, lastGlobal, joined));
+    if (target < 0) {
+      missing = reference;
+      return std::nullopt;
+    }
+    return list[static_cast<Int16>(target)].Offset;
+  };
+  if (const std::optional<SummedOperand> sum = SplitSummedOperand(operand)) {
+    std::uint16_t total = 0;
+    for (std::size_t start = 0;;) {
+      const std::size_t end = std::min(sum->terms.find(u'+', start), sum->terms.size());
+      const std::u16string_view term = sum->terms.substr(start, end - start);
+      if (IsSymbolReference(term)) {
+        const std::optional<Int16> offset = offsetOf(term);
+        if (!offset) return std::nullopt;
+        total = static_cast<std::uint16_t>(total + static_cast<std::uint16_t>(*offset));
+      } else {
+        total = static_cast<std::uint16_t>(total + static_cast<std::uint16_t>(HexToValue(term)));
+      }
+      if (end == sum->terms.size()) return static_cast<Int16>(total);
+      start = end + 1;
+    }
+  }
+  std::u16string_view last;
+  ForEachAddressPart(operand, [&](std::u16string_view piece) {
+    if (IsSymbolReference(piece)) last = piece;
+  });
+  return offsetOf(last);
+}
+
+}  // namespace
 
 std::size_t ResolveSymbols(std::vector<ReplacedOperand>* replaced) {
   CompileState& s = State();
@@ -84,12 +138,12 @@ std::size_t ResolveSymbols(std::vector<ReplacedOperand>* replaced) {
     if (!st.HasReference) continue;
     for (std::size_t k = 0; k < st.Operands.size(); ++k) {
       std::u16string_view& op = st.Operands[k];
-      const std::u16string_view name = ReferencedSymbol(op, lastGlobal, joined);
-      if (name.empty()) continue;
+      if (ReferencedSymbol(op, lastGlobal, joined).empty()) continue;
       s.SymbolsResolved = false;
-      const int target = s.Statements.FindLabel(name);
-      if (target < 0) return done();
-      Int16 value = s.Statements[static_cast<Int16>(target)].Offset;
+      std::u16string_view missing;
+      const std::optional<Int16> found = OperandValue(op, lastGlobal, joined, missing);
+      if (!found) return done();
+      Int16 value = *found;
       if (IsRelativeTransfer(st)) value = Sub16(Sub16(value, st.Offset), st.Size);
       if (!st.Long && NeedsLongForm(op, st, value)) {
         st.Long = true;

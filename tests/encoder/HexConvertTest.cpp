@@ -55,7 +55,14 @@ TEST(RenderOperand, ReplacesSymbolReferences) {
       {"@x", 128, true, "0080"},
       {"@x", -128, true, "80"},
       {"@x", -129, true, "FF7F"},
-      {"b[@a+@b]", 1, true, "b[0001+01]"},
+      // A sum of terms with a reference is one displacement, the value given: an address without
+      // a base register.
+      {"b[@a+@b]", 1, true, "b[0001]"},
+      {"w[02+@arr]", 0x106, true, "w[0106]"},
+      {"b[bx+si+@t+01]", 4, true, "b[bx+si+04]"},
+      {"b[bx+@t+7F]", 0x83, true, "b[bx+0083]"},
+      {"b[bp+@t+01]", 4, false, "b[bp+0004]"},
+      {"b[bx+@t+xx]", 4, true, "b[bx+04+xx]"},  // not a sum: a term that is no number
       {"", 1, true, ""},
       {"b[+@x]", 1, true, "b[+01]"},  // an empty piece between two marks
       {"@a[@b", 2, true, "02[0002"},

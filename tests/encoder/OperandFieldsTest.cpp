@@ -106,10 +106,18 @@ TEST(MemoryField, GivesModRmAndDisplacement) {
       {"b[bp+di]", "00011", true},
       {"w[1234]", "001100011010000010010", true},
       {"b[si+bx]", "0110000001011",
-       false},                         // bx is no base here: a displacement of "bx", not digits
-      {"b[bx+05+06]", "00111", true},  // three parts: no displacement
-      {"b[12]", "00", false},          // two-digit direct address
-      {"b[bx+123]", "111", false},     // three-digit displacement
+       false},  // bx is no base here: a displacement of "bx", not digits
+      // Several terms after the registers: their sum, eight bits while it is short enough.
+      {"b[bx+05+06]", "0111100001011", true},
+      {"b[bx+70+20]", "101111001000000000000", true},
+      {"b[bx+0001+02]", "101110000001100000000", true},
+      {"b[bx+FFFF+0002]", "101110000000100000000", true},
+      {"b[bp+di+7F+01]", "100111000000000000000", true},
+      {"b[12+34]", "001100100011000000000", true},  // without a register: an address
+      {"b[bx+05+xx]", "0111100000101", false},
+      {"b[bx+05+]", "101110000010100000000", false},
+      {"b[12]", "00", false},       // two-digit direct address
+      {"b[bx+123]", "111", false},  // three-digit displacement
       {"b[xx]", "00", false},
       {"b[]", "00", false},
       {"b[", "00", false},

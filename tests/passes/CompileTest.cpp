@@ -91,6 +91,26 @@ TEST_F(Compiles, SourcesGiveTheirCodeLineAndBytes) {
       {"db string outside the code page", L({"nop", "db \"aü\""}), 7, 2, nullptr},
       {"literal outside the code page", L({"mov al,\"ü\""}), 7, 1, nullptr},
       {"Cyrillic db string", L({"db \"Привет\""}), 0, 2, "CF F0 E8 E2 E5 F2"},
+      // Mended: a displacement of several terms is their sum (bytes from the 8086 encoding: 8A /r
+      // with mod 01 and an 8-bit displacement, mod 10 and a 16-bit one, mod 00 r/m 110 an address).
+      {"label plus number as an address", L({"org $0100", "mov ax,w[@arr+02]", "arr: dw $1234"}), 0,
+       4, "8B 06 06 01 34 12"},
+      {"number plus label as an address", L({"org $0100", "mov ax,w[02+@arr]", "arr: dw $1234"}), 0,
+       4, "8B 06 06 01 34 12"},
+      {"two short numbers", L({"mov al,b[bx+05+06]"}), 0, 2, "8A 47 0B"},
+      {"two short numbers above 7F", L({"mov al,b[bx+70+20]"}), 0, 2, "8A 87 90 00"},
+      {"a four-digit term makes it 16 bits", L({"mov al,b[bx+0001+02]"}), 0, 2, "8A 87 03 00"},
+      {"the sum wraps at 10000h", L({"mov al,b[bx+FFFF+0002]"}), 0, 2, "8A 87 01 00"},
+      {"two registers, a label and a number", L({"mov al,b[bx+si+@t+01]", "t: db 5"}), 0, 3,
+       "8A 40 04 05"},
+      {"number before the label", L({"mov al,b[bx+01+@t]", "t: db 5"}), 0, 3, "8A 47 04 05"},
+      {"each label its own value", L({"mov al,b[bx+@a+@b]", "a: db 1", "b: db 2"}), 0, 4,
+       "8A 47 07 01 02"},
+      {"a label sum that grows", L({"mov al,b[bx+@t+7F]", "t: db 5"}), 0, 3, "8A 87 83 00 05"},
+      {"two numbers without a register", L({"mov al,b[12+34]"}), 0, 2, "8A 06 46 00"},
+      {"every label of a sum must exist", L({"mov al,b[bx+@a+@nowhere]", "a: db 1"}), 3, 1,
+       nullptr},
+      {"lone two-digit address", L({"mov al,b[12]", "nop"}), 4, 1, nullptr},
   };
   for (const Case& c : cases) {
     const CompileResult r = Compile(c.source);
