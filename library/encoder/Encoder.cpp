@@ -74,7 +74,8 @@ struct Search {
   // An operand that matched a class word of the form by its spelling ("r8" written as an
   // operand), not by its class: it has no field to give.
   bool spelledClassWord = false;
-  bool trailingPiece = false;  // a further blank-separated piece after the operands
+  bool trailingPiece = false;    // a further blank-separated piece after the operands
+  bool takesNoOperands = false;  // every form of the mnemonic is the empty one
 };
 
 Search FindForm(std::u16string_view text, std::u16string_view trimmed) {
@@ -88,6 +89,10 @@ Search FindForm(std::u16string_view text, std::u16string_view trimmed) {
     search.trailingPiece = trimmed.find(u' ', blank + 1) != std::u16string_view::npos;
   }
   search.lastHasClass = ops.lastClass != OperandClass::None;
+  const auto forms = Table().Prepared(search.entry);
+  search.takesNoOperands = std::all_of(forms.begin(), forms.end(), [](const PreparedForm& form) {
+    return form.Words.size() == 1 && form.Words[0].Text.empty();
+  });
   // Forms have at most three words, so a statement with more operands matches none.
   if (ops.count > SignatureOperands::kMatched) return search;
   for (const PreparedForm& form : Table().Prepared(search.entry)) {
@@ -186,7 +191,12 @@ Encoding Encode(std::u16string_view text) {
   if (search.entry < 0) return e;
   e.InstructionKnown = true;
   if (search.classified) e.OperandSyntaxValid = search.lastHasClass;
-  if (search.form == nullptr) return e;
+  if (search.form == nullptr) {
+    // An operand without a class where none is taken ("nop x") is a fault of its syntax, not of
+    // the combination.
+    if (search.takesNoOperands && search.classified && !search.lastHasClass) e.OperandsValid = true;
+    return e;
+  }
   // Only the last operand's class speaks through the flag; a class word spelled as an earlier
   // operand would otherwise pass with its field missing from the bytes. Likewise a blank after the
   // operands: the form was found without what follows it, but the fields are read with it.

@@ -68,6 +68,8 @@ void AssignOffsets() {
       if (kind == StatementKind::Org) {
         s.LocationCounter = value;
       } else {
+        // A count of 8000h or more reads as negative: it would move the counter back.
+        if (value < 0) throw Fault(FaultKind::Limit, "rb count above 7FFF");
         s.LocationCounter = Add16(s.LocationCounter, value);
         st.Size = value;
       }

@@ -111,6 +111,14 @@ TEST_F(Compiles, SourcesGiveTheirCodeLineAndBytes) {
       {"every label of a sum must exist", L({"mov al,b[bx+@a+@nowhere]", "a: db 1"}), 3, 1,
        nullptr},
       {"lone two-digit address", L({"mov al,b[12]", "nop"}), 4, 1, nullptr},
+      // Mended: an rb count of 8000h or more would move the counter back.
+      {"rb $8000", L({"rb $8000", "nop"}), 12, 1, nullptr},
+      {"rb 40000", L({"nop", "rb 40000", "nop"}), 12, 2, nullptr},
+      {"rb $FFFF", L({"rb $FFFF"}), 12, 1, nullptr},
+      // Mended: an operand without a class where the instruction takes none is its syntax.
+      {"nop x", L({"nop x"}), 5, 1, nullptr},
+      {"rep_movsb x", L({"rep_movsb x", "nop"}), 5, 1, nullptr},
+      {"nop ax is a combination", L({"nop ax"}), 2, 1, nullptr},
   };
   for (const Case& c : cases) {
     const CompileResult r = Compile(c.source);
