@@ -6,7 +6,8 @@ add_library(brisel_server_objects OBJECT
   ${CMAKE_CURRENT_LIST_DIR}/ServerExports.cpp
   ${CMAKE_CURRENT_LIST_DIR}/TypeLibrary.cpp
 )
-target_link_libraries(brisel_server_objects PUBLIC brisel_core brisel_strings brisel_interface)
+target_link_libraries(brisel_server_objects PUBLIC brisel_core brisel_strings brisel_interface
+  brisel_com_server)
 set_target_properties(brisel_server_objects PROPERTIES
   POSITION_INDEPENDENT_CODE ON CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
 
