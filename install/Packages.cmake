@@ -33,6 +33,8 @@ set(CPACK_COMPONENT_LIBRARY_DESCRIPTION
 The in-process COM server with the class Morlax.Ассемблер, its progress and result windows,\n\
 the COM runtime that its clients share and regsvr. Registered for every user when installed.")
 set(CPACK_DEBIAN_LIBRARY_PACKAGE_SUGGESTS dosbox)
+# The windows ask for Tahoma, Courier New, Arial and Times New Roman; fontconfig stands these in.
+set(CPACK_DEBIAN_LIBRARY_PACKAGE_RECOMMENDS "fonts-liberation, fonts-dejavu-core")
 configure_file(debian/postinst.in debian/postinst @ONLY)
 configure_file(debian/prerm.in debian/prerm @ONLY)
 file(COPY_FILE debian/triggers ${CMAKE_CURRENT_BINARY_DIR}/debian/triggers)
@@ -45,6 +47,7 @@ set(CPACK_DEBIAN_SAMPLE_PACKAGE_NAME brisel-sample)
 set(CPACK_DEBIAN_SAMPLE_PACKAGE_SECTION devel)
 set(CPACK_COMPONENT_SAMPLE_DEPENDS library)
 set(CPACK_DEBIAN_SAMPLE_PACKAGE_SUGGESTS dosbox)
+set(CPACK_DEBIAN_SAMPLE_PACKAGE_RECOMMENDS "fonts-liberation")
 set(CPACK_COMPONENT_SAMPLE_DESCRIPTION
   "assembler for 16-bit x86 real-mode programs: the editor\n\
 A window with a sample program that compiles it with the library into Hello.com and starts\n\
