@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/com/Api.h"
+#include "platform/com/Guarded.h"
 #include "platform/com/Ptr.h"
 #include "platform/com/Registry.h"
 #include "platform/com/Text.h"
@@ -76,7 +77,7 @@ HRESULT CoGetClassObject(REFCLSID rclsid, DWORD dwClsContext, void*, REFIID riid
   *ppv = nullptr;
   if (initializations == 0) return CO_E_NOTINITIALIZED;
   if (!(dwClsContext & CLSCTX_INPROC_SERVER)) return REGDB_E_CLASSNOTREG;
-  try {
+  return com::Guarded([&] {
     com::Registry registry;
     if (HRESULT hr = com::Registry::Load(registry); FAILED(hr)) return hr;
     const auto file = registry.Get(com::ClassServerKey(rclsid));
@@ -84,9 +85,7 @@ HRESULT CoGetClassObject(REFCLSID rclsid, DWORD dwClsContext, void*, REFIID riid
     DllGetClassObjectFunction getClassObject = nullptr;
     if (HRESULT hr = LoadServer(com::ToUtf8(*file), getClassObject); FAILED(hr)) return hr;
     return getClassObject(rclsid, riid, ppv);
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
-  }
+  });
 }
 
 HRESULT CoCreateInstance(REFCLSID rclsid, IUnknown* pUnkOuter, DWORD dwClsContext, REFIID riid,
@@ -101,19 +100,23 @@ HRESULT CoCreateInstance(REFCLSID rclsid, IUnknown* pUnkOuter, DWORD dwClsContex
 }
 
 void CoFreeUnusedLibraries() {
-  LoadedServers& loaded = Loaded();
-  const std::lock_guard lock(loaded.mutex);
-  std::erase_if(loaded.servers, [](const LoadedServer& server) {
-    if (!server.canUnloadNow || server.canUnloadNow() != S_OK) return false;
-    dlclose(server.handle);
-    return true;
+  // Nothing to report: a server that cannot be asked stays loaded.
+  com::Guarded([] {
+    LoadedServers& loaded = Loaded();
+    const std::lock_guard lock(loaded.mutex);
+    std::erase_if(loaded.servers, [](const LoadedServer& server) {
+      if (!server.canUnloadNow || server.canUnloadNow() != S_OK) return false;
+      dlclose(server.handle);
+      return true;
+    });
+    return S_OK;
   });
 }
 
 HRESULT CLSIDFromProgID(LPCOLESTR lpszProgID, CLSID* lpclsid) {
   if (!lpszProgID || !lpclsid) return E_POINTER;
   if (CLSIDFromString(lpszProgID, lpclsid) == S_OK) return S_OK;
-  try {
+  return com::Guarded([&] {
     com::Registry registry;
     if (FAILED(com::Registry::Load(registry))) return REGDB_E_READREGDB;
     const auto clsid = registry.Get(com::SubKey(lpszProgID, u"CLSID"));
@@ -121,7 +124,5 @@ HRESULT CLSIDFromProgID(LPCOLESTR lpszProgID, CLSID* lpclsid) {
     if (!guid) return CO_E_CLASSSTRING;
     *lpclsid = *guid;
     return S_OK;
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
-  }
+  });
 }

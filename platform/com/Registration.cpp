@@ -137,6 +137,8 @@ HRESULT RecordClasses(Registry& registry, ITypeLib* library, std::u16string_view
     const std::u16string progId = lib.name + u"." + type.name;
     return SetAll(registry, {{key, type.name},
                              {ClassServerKey(type.guid), std::u16string(file)},
+                             // Its objects are called on the thread that made them.
+                             {SubKey(ClassServerKey(type.guid), u"ThreadingModel"), u"Apartment"},
                              {SubKey(key, u"ProgID"), progId},
                              {SubKey(key, u"TypeLib"), FormatGuid(lib.guid)},
                              {SubKey(key, u"Version"), VersionText(lib.major, lib.minor)},
@@ -164,63 +166,68 @@ std::u16string FolderOf(std::u16string_view file) {
   return std::u16string(slash == std::u16string_view::npos ? u"" : file.substr(0, slash));
 }
 
+// What a failed change of the registry means to the registration of a server.
+HRESULT ServerStatus(HRESULT hr) {
+  return hr == E_OUTOFMEMORY || hr == E_FAIL || hr == REGDB_E_READREGDB || hr == REGDB_E_WRITEREGDB
+             ? SELFREG_E_CLASS
+             : hr;
+}
+
+// ... and to the registration of a type library.
+HRESULT TypeLibStatus(HRESULT hr) {
+  return hr == REGDB_E_READREGDB || hr == REGDB_E_WRITEREGDB ? TYPE_E_REGISTRYACCESS : hr;
+}
+
 }  // namespace
 
 HRESULT RegisterServer(std::u16string_view file) {
-  const HRESULT hr = Guarded([&] {
+  return ServerStatus(Guarded([&] {
     const std::u16string path(file);
     Ptr<ITypeLib> library;
     if (FAILED(LoadTypeLib(path.c_str(), library.Put()))) return SELFREG_E_TYPELIB;
-    Registry registry;
-    if (FAILED(Registry::Load(registry))) return SELFREG_E_CLASS;
-    if (FAILED(RecordTypeLib(registry, library.Get(), path, FolderOf(path)))) {
-      return SELFREG_E_TYPELIB;
-    }
-    if (FAILED(RecordClasses(registry, library.Get(), path)) || FAILED(registry.Save())) {
-      return SELFREG_E_CLASS;
-    }
-    return S_OK;
-  });
-  return hr == E_OUTOFMEMORY || hr == E_FAIL ? SELFREG_E_CLASS : hr;
+    return Registry::Change([&](Registry& registry) {
+      if (FAILED(RecordTypeLib(registry, library.Get(), path, FolderOf(path)))) {
+        return SELFREG_E_TYPELIB;
+      }
+      return FAILED(RecordClasses(registry, library.Get(), path)) ? SELFREG_E_CLASS : S_OK;
+    });
+  }));
 }
 
 HRESULT UnregisterServer(std::u16string_view file) {
-  const HRESULT hr = Guarded([&] {
+  return ServerStatus(Guarded([&] {
     const std::u16string path(file);
     Ptr<ITypeLib> library;
     if (FAILED(LoadTypeLib(path.c_str(), library.Put()))) return SELFREG_E_TYPELIB;
     LibraryIdentity lib;
     if (FAILED(Identify(library.Get(), lib))) return SELFREG_E_TYPELIB;
-    Registry registry;
-    if (FAILED(Registry::Load(registry))) return SELFREG_E_CLASS;
-    if (FAILED(EraseClasses(registry, library.Get()))) return SELFREG_E_CLASS;
-    EraseTypeLib(registry, lib.guid, lib.major, lib.minor);
-    return FAILED(registry.Save()) ? SELFREG_E_CLASS : S_OK;
-  });
-  return hr == E_OUTOFMEMORY || hr == E_FAIL ? SELFREG_E_CLASS : hr;
+    return Registry::Change([&](Registry& registry) {
+      if (FAILED(EraseClasses(registry, library.Get()))) return SELFREG_E_CLASS;
+      EraseTypeLib(registry, lib.guid, lib.major, lib.minor);
+      return S_OK;
+    });
+  }));
 }
 
 }  // namespace com
 
 HRESULT RegisterTypeLib(ITypeLib* ptlib, LPCOLESTR szFullPath, LPCOLESTR szHelpDir) {
   if (!ptlib || !szFullPath) return E_POINTER;
-  return com::Guarded([&] {
-    com::Registry registry;
-    if (FAILED(com::Registry::Load(registry))) return TYPE_E_REGISTRYACCESS;
+  return com::TypeLibStatus(com::Guarded([&] {
     const std::u16string_view file = szFullPath;
     const std::u16string helpDir = szHelpDir ? std::u16string(szHelpDir) : com::FolderOf(file);
-    if (HRESULT hr = com::RecordTypeLib(registry, ptlib, file, helpDir); FAILED(hr)) return hr;
-    return FAILED(registry.Save()) ? TYPE_E_REGISTRYACCESS : S_OK;
-  });
+    return com::Registry::Change([&](com::Registry& registry) {
+      return com::RecordTypeLib(registry, ptlib, file, helpDir);
+    });
+  }));
 }
 
 HRESULT UnRegisterTypeLib(REFGUID libID, WORD wVerMajor, WORD wVerMinor, LCID, SYSKIND) {
-  return com::Guarded([&] {
-    com::Registry registry;
-    if (FAILED(com::Registry::Load(registry))) return TYPE_E_REGISTRYACCESS;
-    if (com::EraseTypeLib(registry, libID, wVerMajor, wVerMinor) == S_FALSE) {
-      return TYPE_E_REGISTRYACCESS;
-    }
-    return FAILED(registry.Save()) ? TYPE_E_REGISTRYACCESS : S_OK;
-  });
+  return com::TypeLibStatus(com::Guarded([&] {
+    return com::Registry::Change([&](com::Registry& registry) {
+      return com::EraseTypeLib(registry, libID, wVerMajor, wVerMinor) == S_FALSE
+                 ? TYPE_E_REGISTRYACCESS
+                 : S_OK;
+    });
+  }));
 }

@@ -4,18 +4,19 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
+
+#include "platform/com/RegistryFile.h"
 
 namespace com {
 namespace {
 
+using EntryMap = std::map<std::u16string, std::u16string, NameLess>;
+
+// The first line of every registry file: what tells a registry from another file.
 constexpr std::string_view kHeader =
-    "# Registry of in-process servers and type libraries: KEY=VALUE, one key to a line.\n";
+    "# Registry of in-process servers and type libraries: KEY=VALUE, one key to a line.";
 
 bool HoldsLineBreak(std::u16string_view text) {
   return text.find_first_of(std::u16string_view(u"\r\n\0", 3)) != std::u16string_view::npos;
@@ -40,14 +41,54 @@ std::string HomeFolder() {
   return ".";
 }
 
-bool WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t written = write(fd, bytes.data(), bytes.size());
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return false;
-    bytes.remove_prefix(static_cast<std::size_t>(written));
+// Folders of machine-wide configuration, the first one most important. Only absolute ones count.
+std::vector<std::string> ConfigFolders() {
+  std::vector<std::string> folders;
+  const char* list = std::getenv("XDG_CONFIG_DIRS");
+  for (std::string_view rest = list ? list : ""; !rest.empty();) {
+    const std::size_t colon = std::min(rest.find(':'), rest.size());
+    if (rest.front() == '/') folders.emplace_back(rest.substr(0, colon));
+    rest.remove_prefix(std::min(colon + 1, rest.size()));
   }
-  return true;
+  if (folders.empty()) folders.emplace_back("/etc/xdg");
+  return folders;
+}
+
+std::string NotARegistry(int line, const char* what) {
+  return "is not a registry file: line " + std::to_string(line) + " " + what;
+}
+
+bool Blank(std::string_view line) {
+  return line.find_first_not_of(" \t") == std::string_view::npos;
+}
+
+// The keys of a registry file's text, a later line of a key winning over an earlier one.
+std::optional<std::string> ParseRegistry(std::string_view bytes, EntryMap& entries) {
+  int number = 0;
+  for (std::size_t start = 0; start < bytes.size();) {
+    const std::size_t end = std::min(bytes.find('\n', start), bytes.size());
+    const std::string_view line = bytes.substr(start, end - start);
+    start = end + 1;
+    if (++number == 1) {
+      if (line != kHeader) return "is not a registry file: its first line is not the header";
+      continue;
+    }
+    const std::u16string text = FromUtf8(line);
+    if (ToUtf8(text) != line) return NotARegistry(number, "is not UTF-8");
+    if (Blank(line) || line.front() == '#') continue;
+    const std::size_t equals = text.find(u'=');
+    if (equals == std::u16string::npos || !ValidKey(std::u16string_view(text).substr(0, equals))) {
+      return NotARegistry(number, "is neither KEY=VALUE, a comment nor blank");
+    }
+    entries.insert_or_assign(text.substr(0, equals), text.substr(equals + 1));
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> ReadRegistry(const std::string& file, EntryMap& entries) {
+  std::optional<std::string> bytes;
+  if (auto problem = ReadRegistryBytes(file, bytes)) return problem;
+  return bytes ? ParseRegistry(*bytes, entries) : std::nullopt;
 }
 
 }  // namespace
@@ -59,6 +100,22 @@ std::string RegistryFile() {
     return std::string(config) + "/com/registry";
   }
   return HomeFolder() + "/.config/com/registry";
+}
+
+std::string MachineRegistryFile() {
+  return ConfigFolders().front() + "/com/registry";
+}
+
+std::vector<std::string> RegistryLayers() {
+  std::vector<std::string> layers = {RegistryFile()};
+  if (const char* file = std::getenv("COM_REGISTRY"); file && *file) return layers;
+  for (const std::string& folder : ConfigFolders()) layers.push_back(folder + "/com/registry");
+  return layers;
+}
+
+std::optional<std::string> RegistryFileProblem(const std::string& file) {
+  EntryMap ignored;
+  return ReadRegistry(file, ignored);
 }
 
 std::u16string SubKey(std::u16string_view key, std::u16string_view part) {
@@ -93,47 +150,54 @@ std::u16string TypeLibFileKey(const GUID& libid, WORD major, WORD minor) {
 }
 
 HRESULT Registry::Load(Registry& registry) {
-  registry.file_ = RegistryFile();
   registry.entries_.clear();
-  std::ifstream in(registry.file_, std::ios::binary);
-  if (!in) {
-    std::error_code ec;
-    return std::filesystem::exists(registry.file_, ec) || ec ? REGDB_E_READREGDB : S_OK;
-  }
-  const std::string bytes{std::istreambuf_iterator<char>(in), {}};
-  if (in.bad()) return REGDB_E_READREGDB;
-  std::size_t start = 0;
-  while (start < bytes.size()) {
-    std::size_t end = bytes.find('\n', start);
-    if (end == std::string::npos) end = bytes.size();
-    const std::u16string line = FromUtf8(std::string_view(bytes).substr(start, end - start));
-    start = end + 1;
-    const std::size_t equals = line.find(u'=');
-    // Lines that no Save could have written (comments among them) carry no key.
-    if (equals == std::u16string::npos || !ValidKey(std::u16string_view(line).substr(0, equals))) {
-      continue;
+  for (const std::string& file : RegistryLayers()) {
+    EntryMap layer;
+    if (ReadRegistry(file, layer)) {
+      registry.entries_.clear();
+      return REGDB_E_READREGDB;
     }
-    registry.entries_.insert_or_assign(line.substr(0, equals), line.substr(equals + 1));
+    // Keys already read, from a layer that comes first, stay as they are.
+    registry.entries_.merge(layer);
   }
   return S_OK;
 }
 
-HRESULT Registry::Save() const {
-  std::string text(kHeader);
-  for (const auto& [key, value] : entries_) text += ToUtf8(key) + "=" + ToUtf8(value) + "\n";
-
-  const std::filesystem::path file(file_);
-  std::error_code ec;
-  if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
-  std::string temporary = file_ + ".XXXXXX";
-  const int fd = mkstemp(temporary.data());
-  if (fd < 0) return REGDB_E_WRITEREGDB;
-  const bool written = WriteAll(fd, text) && fsync(fd) == 0;
-  if (close(fd) != 0 || !written || std::rename(temporary.c_str(), file_.c_str()) != 0) {
-    unlink(temporary.c_str());
-    return REGDB_E_WRITEREGDB;
+HRESULT Registry::Change(const std::function<HRESULT(Registry&)>& change) {
+  const std::string file = RegistryFile();
+  RegistryTarget target;
+  // A file that is no registry is refused before anything, a lock file too, is made beside it.
+  Registry scratch;
+  if (FindRegistryTarget(file, target) || ReadRegistry(target.file, scratch.entries_)) {
+    return REGDB_E_READREGDB;
   }
-  return S_OK;
+  if (!target.exists) {
+    // Nothing is made, not even a folder, for a change that leaves an absent registry empty.
+    if (HRESULT hr = change(scratch); FAILED(hr) || scratch.entries_.empty()) return hr;
+  }
+  RegistryLock lock;
+  if (lock.Take(target)) return REGDB_E_WRITEREGDB;
+  // The file as the last change left it, where the path still leads where it was locked.
+  RegistryTarget locked;
+  if (FindRegistryTarget(file, locked)) return REGDB_E_READREGDB;
+  if (locked.file != target.file) return REGDB_E_WRITEREGDB;
+  Registry registry;
+  if (ReadRegistry(locked.file, registry.entries_)) return REGDB_E_READREGDB;
+  const EntryMap before = registry.entries_;
+  const HRESULT hr = change(registry);
+  if (FAILED(hr) || registry.entries_ == before) return hr;
+  const std::string text = registry.Text();
+  // A registry that no reader would take is not written.
+  if (text.size() > kRegistryLimit) return REGDB_E_WRITEREGDB;
+  if (HRESULT written = ReplaceRegistryFile(locked, text); FAILED(written)) return written;
+  return hr;
+}
+
+std::string Registry::Text() const {
+  std::string text(kHeader);
+  text += '\n';
+  for (const auto& [key, value] : entries_) text += ToUtf8(key) + "=" + ToUtf8(value) + "\n";
+  return text;
 }
 
 std::optional<std::u16string> Registry::Get(std::u16string_view key) const {

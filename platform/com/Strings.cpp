@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform/com/Api.h"
+#include "platform/com/Guarded.h"
 #include "platform/com/Text.h"
 #include "platform/com/Variant.h"
 
@@ -76,11 +77,16 @@ HRESULT VariantClear(VARIANTARG* pvarg) {
 }
 
 int StringFromGUID2(REFGUID rguid, LPOLESTR lpsz, int cchMax) {
-  const std::u16string text = com::FormatGuid(rguid);
-  if (!lpsz || cchMax <= static_cast<int>(text.size())) return 0;
-  std::memcpy(lpsz, text.data(), text.size() * sizeof(OLECHAR));
-  lpsz[text.size()] = u'\0';
-  return static_cast<int>(text.size()) + 1;
+  int written = 0;
+  com::Guarded([&] {
+    const std::u16string text = com::FormatGuid(rguid);
+    if (!lpsz || cchMax <= static_cast<int>(text.size())) return S_OK;
+    std::memcpy(lpsz, text.data(), text.size() * sizeof(OLECHAR));
+    lpsz[text.size()] = u'\0';
+    written = static_cast<int>(text.size()) + 1;
+    return S_OK;
+  });
+  return written;
 }
 
 HRESULT CLSIDFromString(LPCOLESTR lpsz, CLSID* pclsid) {

@@ -40,9 +40,9 @@ class Activation : public ::testing::Test {
 
   // Records `file` as the server of the fake class, as a registration elsewhere might have.
   void RecordServer(const std::string& file) {
-    com::Registry registry = Snapshot();
-    ASSERT_HR(S_OK, registry.Set(com::ClassServerKey(CLSID_Fake), com::FromUtf8(file)));
-    ASSERT_HR(S_OK, registry.Save());
+    ASSERT_HR(S_OK, com::Registry::Change([&](com::Registry& registry) {
+                return registry.Set(com::ClassServerKey(CLSID_Fake), com::FromUtf8(file));
+              }));
   }
 
   ScopedRegistry registry_;
@@ -70,6 +70,8 @@ TEST_F(Activation, RegistrationRecordsClassLibraryAndInterface) {
   } expected[] = {
       {u"CLSID\\{FA4E0000-0000-0000-0000-000000000002}", u"Fake"},
       {u"CLSID\\{FA4E0000-0000-0000-0000-000000000002}\\InprocServer32", file},
+      {u"CLSID\\{FA4E0000-0000-0000-0000-000000000002}\\InprocServer32\\ThreadingModel",
+       u"Apartment"},
       {u"CLSID\\{FA4E0000-0000-0000-0000-000000000002}\\ProgID", u"FakeLibrary.Fake"},
       {u"CLSID\\{FA4E0000-0000-0000-0000-000000000002}\\TypeLib",
        u"{FA4E0000-0000-0000-0000-000000000003}"},
@@ -208,9 +210,12 @@ TEST_F(Regsvr, SaysWhyItFailed) {
       {{COM_FAKE_SERVER},
        1,
        "DllRegisterServer of " COM_FAKE_SERVER " failed: 0x80040201 SELFREG_E_CLASS"},
-      {{}, 2, "Usage: regsvr [-u] PATH"},
-      {{"-u"}, 2, "Usage: regsvr [-u] PATH"},
-      {{"one", "two"}, 2, "Usage: regsvr [-u] PATH"},
+      {{}, 2, "Usage: regsvr [--system] [-u] PATH"},
+      {{"-u"}, 2, "Usage: regsvr [--system] [-u] PATH"},
+      {{"one", "two"}, 2, "Usage: regsvr [--system] [-u] PATH"},
+      {{"-u", "-u", COM_FAKE_SERVER}, 2, "Usage: regsvr [--system] [-u] PATH"},
+      {{"--system", "--system", COM_FAKE_SERVER}, 2, "Usage: regsvr [--system] [-u] PATH"},
+      {{"--other", COM_FAKE_SERVER}, 2, "Usage: regsvr [--system] [-u] PATH"},
   };
   for (const auto& c : cases) {
     const auto run = Run(c.arguments);

@@ -3,6 +3,7 @@
 // files read whole, and programs run without a shell.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -71,7 +72,8 @@ struct ProgramRun {
   std::string output;  // standard output and standard error together
 };
 
-// Runs a program with these arguments, in this environment, and waits for it.
+// Runs a program with these arguments, in this environment, and waits for it. One that has not
+// ended after a minute is taken to hang: it is killed and counts as failed (exit code -1).
 inline ProgramRun RunProgram(const std::vector<std::string>& arguments,
                              const std::string& outputFile) {
   std::vector<char*> argv;
@@ -86,8 +88,15 @@ inline ProgramRun RunProgram(const std::vector<std::string>& arguments,
   ProgramRun run;
   if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
     int status = 0;
-    waitpid(pid, &status, 0);
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    pid_t ended = 0;
+    for (int waited = 0; (ended = waitpid(pid, &status, WNOHANG)) == 0 && waited < 6000; ++waited) {
+      usleep(10000);
+    }
+    if (ended == 0) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+    }
+    run.exitCode = ended == pid && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
   posix_spawn_file_actions_destroy(&actions);
   run.output = ReadWhole(outputFile);

@@ -1,6 +1,9 @@
 // The registry file: where it is, what it keeps, and how it is written.
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "ComTestSupport.h"
 #include "platform/com/Registry.h"
 
@@ -27,6 +30,34 @@ TEST(RegistryFile, ComesFromTheEnvironment) {
     const ScopedEnv config("XDG_CONFIG_HOME", c.config);
     const ScopedEnv home("HOME", c.home);
     EXPECT_EQ(com::RegistryFile(), c.file);
+  }
+}
+
+TEST(RegistryFile, LiesOverTheMachinesUnlessComRegistryIsSet) {
+  const ScopedEnv config("XDG_CONFIG_HOME", "/cfg");
+  const struct {
+    std::optional<std::string> registry, dirs;
+    std::string machine;
+    std::vector<std::string> layers;
+  } cases[] = {
+      {std::nullopt,
+       std::nullopt,
+       "/etc/xdg/com/registry",
+       {"/cfg/com/registry", "/etc/xdg/com/registry"}},
+      {std::nullopt,
+       "/a:/b/",
+       "/a/com/registry",
+       {"/cfg/com/registry", "/a/com/registry", "/b//com/registry"}},
+      // Relative and empty folders are not used; with none left, /etc/xdg is.
+      {std::nullopt, "rel::/b", "/b/com/registry", {"/cfg/com/registry", "/b/com/registry"}},
+      {"", "rel:", "/etc/xdg/com/registry", {"/cfg/com/registry", "/etc/xdg/com/registry"}},
+      {"/tmp/only", "/a", "/a/com/registry", {"/tmp/only"}},
+  };
+  for (const auto& c : cases) {
+    const ScopedEnv registry("COM_REGISTRY", c.registry);
+    const ScopedEnv dirs("XDG_CONFIG_DIRS", c.dirs);
+    EXPECT_EQ(com::MachineRegistryFile(), c.machine) << c.dirs.value_or("(unset)");
+    EXPECT_EQ(com::RegistryLayers(), c.layers) << c.dirs.value_or("(unset)");
   }
 }
 
@@ -66,71 +97,107 @@ TEST(Registry, RefusesWhatCouldNotBeReadBack) {
 
 TEST(Registry, SavesAndLoadsEveryKey) {
   const ScopedRegistry scoped;
-  Registry registry;
-  ASSERT_HR(S_OK, Registry::Load(registry));
-  ASSERT_HR(S_OK, registry.Set(u"CLSID\\{A}\\InprocServer32", u"/путь/к/libbrisel.so"));
-  ASSERT_HR(S_OK, registry.Set(u"Morlax.Ассемблер\\CLSID", u"{A}"));
-  ASSERT_HR(S_OK, registry.Set(u"Empty", u""));
-  ASSERT_HR(S_OK, registry.Save());
+  Registry written;
+  ASSERT_HR(S_OK, Registry::Change([&](Registry& registry) {
+              EXPECT_TRUE(registry.Entries().empty());
+              EXPECT_HR(S_OK, registry.Set(u"CLSID\\{A}\\InprocServer32", u"/путь/к/libbrisel.so"));
+              EXPECT_HR(S_OK, registry.Set(u"Morlax.Ассемблер\\CLSID", u"{A}"));
+              EXPECT_HR(S_OK, registry.Set(u"Empty", u""));
+              written = registry;
+              return S_OK;
+            }));
 
   Registry again;
   ASSERT_HR(S_OK, Registry::Load(again));
-  EXPECT_EQ(again.Entries(), registry.Entries());
+  EXPECT_EQ(again.Entries(), written.Entries());
   EXPECT_EQ(again.Get(u"Empty"), u"");
 }
 
 TEST(Registry, ReplacesTheFileRatherThanRewritingIt) {
   const ScopedRegistry scoped;
-  Registry registry;
-  ASSERT_HR(S_OK, Registry::Load(registry));
-  ASSERT_HR(S_OK, registry.Set(u"Old", u"1"));
-  ASSERT_HR(S_OK, registry.Save());
+  ASSERT_HR(S_OK, Registry::Change([](Registry& registry) { return registry.Set(u"Old", u"1"); }));
   // A reader that opened the old file keeps reading it whole while the new one is written.
   std::ifstream reader(scoped.File(), std::ios::binary);
   ASSERT_TRUE(reader);
-  registry.RemoveTree(u"Old");
-  ASSERT_HR(S_OK, registry.Set(u"New", u"2"));
-  ASSERT_HR(S_OK, registry.Save());
+  ASSERT_HR(S_OK, Registry::Change([](Registry& registry) {
+              registry.RemoveTree(u"Old");
+              return registry.Set(u"New", u"2");
+            }));
   const std::string old{std::istreambuf_iterator<char>(reader), {}};
   EXPECT_NE(old.find("Old=1\n"), std::string::npos);
   const std::string now = com_test::ReadWhole(scoped.File());
   EXPECT_NE(now.find("New=2\n"), std::string::npos);
   EXPECT_EQ(now.find("Old"), std::string::npos);
-  // Nothing is left beside it but the registry itself.
-  std::size_t files = 0;
+  // Nothing is left beside it but the registry itself and its lock.
+  std::vector<std::string> names;
   for (const auto& entry : std::filesystem::directory_iterator(scoped.Folder().Path())) {
-    EXPECT_EQ(entry.path().filename(), "registry");
-    ++files;
+    names.push_back(entry.path().filename().string());
   }
-  EXPECT_EQ(files, 1u);
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"registry", "registry.lock"}));
 }
 
 TEST(Registry, CreatesItsFolderAndReportsWhatItCannotWrite) {
   const ScopedRegistry scoped;
+  const auto set = [](Registry& registry) { return registry.Set(u"Key", u"value"); };
   {
     const ScopedEnv deeper("COM_REGISTRY", scoped.Folder().File("a/b/registry"));
-    Registry registry;
-    ASSERT_HR(S_OK, Registry::Load(registry));
-    ASSERT_HR(S_OK, registry.Set(u"Key", u"value"));
-    EXPECT_HR(S_OK, registry.Save());
+    EXPECT_HR(S_OK, Registry::Change(set));
     EXPECT_TRUE(scoped.Folder().Exists("a/b/registry"));
   }
   scoped.Folder().Write("plain", "a file, not a folder");
   const ScopedEnv blocked("COM_REGISTRY", scoped.Folder().File("plain/registry"));
   Registry registry;
   ASSERT_HR(S_OK, Registry::Load(registry));
-  ASSERT_HR(S_OK, registry.Set(u"Key", u"value"));
-  EXPECT_HR(REGDB_E_WRITEREGDB, registry.Save());
+  EXPECT_HR(REGDB_E_WRITEREGDB, Registry::Change(set));
+  EXPECT_EQ(scoped.Folder().Read("plain"), "a file, not a folder");
 }
 
-TEST(Registry, SkipsLinesThatHoldNoKey) {
+TEST(Registry, WritesNothingLargerThanItWouldRead) {
   const ScopedRegistry scoped;
-  scoped.Folder().Write("registry", "# comment\n\nno equals sign\n=no key\nKey=a=b\nLast=x");
+  ASSERT_HR(S_OK, Registry::Change([](Registry& registry) { return registry.Set(u"Key", u"v"); }));
+  const std::string before = scoped.Folder().Read("registry");
+  const std::u16string large((1u << 20) + 1, u'x');
+  EXPECT_HR(REGDB_E_WRITEREGDB,
+            Registry::Change([&](Registry& registry) { return registry.Set(u"Large", large); }));
+  EXPECT_EQ(scoped.Folder().Read("registry"), before);
+  Registry registry;
+  EXPECT_HR(S_OK, Registry::Load(registry));
+}
+
+TEST(Registry, ReadsCommentsAndBlankLinesAndRefusesAnyOtherLine) {
+  const ScopedRegistry scoped;
+  const std::string header =
+      "# Registry of in-process servers and type libraries: KEY=VALUE, one key to a line.\n";
+  scoped.Folder().Write("registry", header + "# comment\n\n \t\nKey=a=b\nKey=later\nLast=x");
   Registry registry;
   ASSERT_HR(S_OK, Registry::Load(registry));
   ASSERT_EQ(registry.Entries().size(), 2u);
-  EXPECT_EQ(registry.Get(u"Key"), u"a=b");
+  EXPECT_EQ(registry.Get(u"Key"), u"later");
   EXPECT_EQ(registry.Get(u"Last"), u"x");
+
+  const struct {
+    std::string text, problem;
+  } refused[] = {
+      {"Key=value\n", "is not a registry file: its first line is not the header"},
+      {"\n" + header, "is not a registry file: its first line is not the header"},
+      {header + "Key=v\nno equals sign\n",
+       "is not a registry file: line 3 is neither KEY=VALUE, a comment nor blank"},
+      {header + "=no key\n",
+       "is not a registry file: line 2 is neither KEY=VALUE, a comment nor blank"},
+      {header + "a\\\\b=empty part\n",
+       "is not a registry file: line 2 is neither KEY=VALUE, a comment nor blank"},
+      {header + "Key=\xff\xfe\n", "is not a registry file: line 2 is not UTF-8"},
+  };
+  for (const auto& r : refused) {
+    scoped.Folder().Write("registry", r.text);
+    EXPECT_HR(REGDB_E_READREGDB, Registry::Load(registry)) << r.text;
+    EXPECT_TRUE(registry.Entries().empty());
+    EXPECT_EQ(com::RegistryFileProblem(scoped.File()).value_or("(none)"), r.problem) << r.text;
+    EXPECT_HR(REGDB_E_READREGDB,
+              Registry::Change([](Registry& changed) { return changed.Set(u"K", u"v"); }));
+    EXPECT_EQ(scoped.Folder().Read("registry"), r.text);
+  }
 }
 
 TEST(Registry, RemovesATreeAndNothingBeside) {

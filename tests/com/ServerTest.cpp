@@ -38,6 +38,8 @@ TEST_F(Server, RegistrationRecordsTheClassFromItsTypeLibrary) {
   } expected[] = {
       {u"CLSID\\{07CCF655-98E4-4591-9AAD-A471A34272C9}", u"Ассемблер"},
       {u"CLSID\\{07CCF655-98E4-4591-9AAD-A471A34272C9}\\InprocServer32", file},
+      {u"CLSID\\{07CCF655-98E4-4591-9AAD-A471A34272C9}\\InprocServer32\\ThreadingModel",
+       u"Apartment"},
       {u"CLSID\\{07CCF655-98E4-4591-9AAD-A471A34272C9}\\ProgID", u"Morlax.Ассемблер"},
       {u"CLSID\\{07CCF655-98E4-4591-9AAD-A471A34272C9}\\TypeLib",
        u"{64FE4297-E249-4311-BBD5-DA8D4BAD4DEC}"},
@@ -278,9 +280,9 @@ TEST_F(Server, TheFactoryCreatesAndCountsLocks) {
 
   // A class that the registry gives to the library but that the library does not have.
   const CLSID other{0x07CCF655, 0x98E4, 0x4591, {0x9A, 0xAD, 0xA4, 0x71, 0xA3, 0x42, 0x72, 0xCA}};
-  com::Registry registry = Snapshot();
-  ASSERT_HR(S_OK, registry.Set(com::ClassServerKey(other), com::FromUtf8(BRISEL_SERVER)));
-  ASSERT_HR(S_OK, registry.Save());
+  ASSERT_HR(S_OK, com::Registry::Change([&](com::Registry& registry) {
+              return registry.Set(com::ClassServerKey(other), com::FromUtf8(BRISEL_SERVER));
+            }));
   EXPECT_HR(CLASS_E_CLASSNOTAVAILABLE, CoGetClassObject(other, CLSCTX_INPROC_SERVER, nullptr,
                                                         IID_IClassFactory, factory.PutVoid()));
 }

@@ -106,6 +106,27 @@ TEST_F(Binding, AMissingLibraryIsNamed) {
   EXPECT_TRUE(message->text().contains(QStringLiteral("regsvr ")));
 }
 
+TEST_F(Binding, ARegistryThatCannotBeReadIsExplainedAndTheWindowStaysUsable) {
+  ASSERT_TRUE(std::filesystem::create_directory(registry_.File()));
+  CompileWatch watch;
+  ClickCompile();
+  EXPECT_EQ(Window().Assembler(), nullptr);
+  auto* message = Window().findChild<QMessageBox*>(QStringLiteral("msgAssembler"));
+  ASSERT_TRUE(message);
+  EXPECT_TRUE(message->isVisible());
+  EXPECT_TRUE(message->text().contains(Q("реестр не читается"))) << message->text().toStdString();
+  EXPECT_TRUE(message->text().contains(QStringLiteral("REGDB_E_READREGDB")));
+  QTest::mouseClick(message->button(QMessageBox::Ok), Qt::LeftButton);
+  EXPECT_TRUE(std::filesystem::is_directory(registry_.File()));
+
+  // With a registry in its place, the next request compiles.
+  std::filesystem::remove(registry_.File());
+  RegisterLibrary();
+  ClickCompile();
+  EXPECT_NE(Window().Assembler(), nullptr);
+  EXPECT_EQ(watch.info, Q("Компиляция удалась.\r\n33 байт записано."));
+}
+
 TEST(RegisterCommand, NamesTheLibraryFoundBesideTheProgram) {
   const testing_support::TempFolder folder;
   const QDir root(QString::fromStdString(folder.Path()));

@@ -140,10 +140,10 @@ class Host : public ::testing::Test {
   }
   // Records `file` as the class's server, whatever it is.
   static void RegisterServerFile(const std::string& file) {
-    com::Registry registry;
-    ASSERT_EQ(com::Registry::Load(registry), S_OK);
-    ASSERT_EQ(registry.Set(com::ClassServerKey(CLSID_Ассемблер), com::FromUtf8(file)), S_OK);
-    ASSERT_EQ(registry.Save(), S_OK);
+    ASSERT_EQ(com::Registry::Change([&](com::Registry& registry) {
+                return registry.Set(com::ClassServerKey(CLSID_Ассемблер), com::FromUtf8(file));
+              }),
+              S_OK);
   }
 
   sample::frmMain& Window() {
