@@ -1,7 +1,9 @@
 #include "library/server/Assembler.h"
 
+#include <limits>
 #include <memory>
-#include <new>
+#include <mutex>
+#include <utility>
 
 #include "library/driver/CompileState.h"
 #include "library/driver/RunCompile.h"
@@ -14,32 +16,66 @@ namespace {
 
 using com::Guarded;
 
-// Set while a compile runs. The windows let pending messages run during a compile, and a handler
-// may call back into any object; all of them share the one compile state.
-bool compiling = false;
+// The one compile state is shared by every object on every thread. The lock covers the properties
+// and the mark of a running compile; a compile itself runs without it, since its windows run
+// pending messages and a handler may call back into any object on the compiling thread. While a
+// compile runs nothing writes the properties (puts are refused), so reading them needs no more.
+struct SharedState {
+  std::mutex lock;
+  bool compiling = false;
+};
+SharedState& Shared() {
+  static SharedState shared;
+  return shared;
+}
 
-class CompileScope {
+// Holds the turn of the one compile that may run, from Take to its end.
+class CompileTurn {
  public:
-  CompileScope() { compiling = true; }
-  ~CompileScope() { compiling = false; }
-  CompileScope(const CompileScope&) = delete;
-  CompileScope& operator=(const CompileScope&) = delete;
+  // False when a compile runs already, on this thread or another.
+  bool Take() {
+    const std::lock_guard lock(Shared().lock);
+    if (Shared().compiling) return false;
+    Shared().compiling = taken_ = true;
+    return true;
+  }
+  ~CompileTurn() {
+    if (!taken_) return;
+    const std::lock_guard lock(Shared().lock);
+    Shared().compiling = false;
+  }
+
+ private:
+  bool taken_ = false;
 };
 
-HRESULT Put(std::u16string& field, BSTR* value) noexcept {
+using Property = std::u16string CompileState::*;
+
+HRESULT Put(Property field, BSTR* value) noexcept {
   if (!value) return E_POINTER;
-  // A compile works with the values that were set when it was called.
-  if (compiling) return RPC_E_CALL_REJECTED;
   return Guarded([&] {
-    field.assign(*value ? *value : u"", SysStringLen(*value));
+    // Copied before the lock is taken; the old value is freed after it is given back.
+    std::u16string copy(*value ? *value : u"", SysStringLen(*value));
+    const std::lock_guard lock(Shared().lock);
+    // A compile works with the values that were set when it was called.
+    if (Shared().compiling) return RPC_E_CALL_REJECTED;
+    std::swap(State().*field, copy);
+    // The statements of the last compile view the text that was replaced; they go with it.
+    if (field == &CompileState::SourceText) State().Statements.Clear();
     return S_OK;
   });
 }
 
-HRESULT Get(const std::u16string& field, BSTR* value) noexcept {
+HRESULT Get(Property field, BSTR* value) noexcept {
   if (!value) return E_POINTER;
-  *value = SysAllocStringLen(field.data(), static_cast<UINT>(field.size()));
-  return *value ? S_OK : E_OUTOFMEMORY;
+  *value = nullptr;
+  return Guarded([&] {
+    const std::lock_guard lock(Shared().lock);
+    const std::u16string& text = State().*field;
+    if (text.size() > std::numeric_limits<UINT>::max()) return E_OUTOFMEMORY;
+    *value = SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
+    return *value ? S_OK : E_OUTOFMEMORY;
+  });
 }
 
 }  // namespace
@@ -54,10 +90,12 @@ HRESULT CreateAssembler(REFIID riid, void** ppv) noexcept {
 }
 
 Assembler::Assembler() {
-  BuildInstructionTable();
+  const std::lock_guard lock(Shared().lock);
+  // A running compile reads the table, which the object it runs on has built already.
+  if (!Shared().compiling) BuildInstructionTable();
 }
 
-HRESULT Assembler::QueryInterface(REFIID riid, void** ppv) {
+HRESULT Assembler::QueryInterface(REFIID riid, void** ppv) noexcept {
   return com::QueryFromTable(this,
                              {{IID_IUnknown, static_cast<IUnknown*>(this)},
                               {IID_IDispatch, static_cast<IDispatch*>(this)},
@@ -65,10 +103,10 @@ HRESULT Assembler::QueryInterface(REFIID riid, void** ppv) {
                              riid, ppv);
 }
 
-HRESULT Assembler::Компилировать() {
-  if (compiling) return RPC_E_CALL_REJECTED;
+HRESULT Assembler::Компилировать() noexcept {
   return Guarded([] {
-    const CompileScope scope;
+    CompileTurn turn;
+    if (!turn.Take()) return RPC_E_CALL_REJECTED;
     const std::unique_ptr<CompileWindows> windows = MakeLibraryWindows();
     NoWindows none;
     (void)RunCompile(windows ? *windows : none);
@@ -76,20 +114,17 @@ HRESULT Assembler::Компилировать() {
   });
 }
 
-HRESULT Assembler::put_FileName(BSTR* value) {
-  return Put(State().OutputPath, value);
+HRESULT Assembler::put_FileName(BSTR* value) noexcept {
+  return Put(&CompileState::OutputPath, value);
 }
-HRESULT Assembler::get_FileName(BSTR* value) {
-  return Get(State().OutputPath, value);
+HRESULT Assembler::get_FileName(BSTR* value) noexcept {
+  return Get(&CompileState::OutputPath, value);
 }
-HRESULT Assembler::put_Код(BSTR* value) {
-  const HRESULT result = Put(State().SourceText, value);
-  // The statements of the last compile view the text that was replaced; they go with it.
-  if (SUCCEEDED(result)) State().Statements.Clear();
-  return result;
+HRESULT Assembler::put_Код(BSTR* value) noexcept {
+  return Put(&CompileState::SourceText, value);
 }
-HRESULT Assembler::get_Код(BSTR* value) {
-  return Get(State().SourceText, value);
+HRESULT Assembler::get_Код(BSTR* value) noexcept {
+  return Get(&CompileState::SourceText, value);
 }
 
 }  // namespace brisel

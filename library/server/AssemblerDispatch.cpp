@@ -49,44 +49,47 @@ HRESULT PutValue(const DISPPARAMS& params, BSTR& value, UINT* puArgErr) {
 }  // namespace
 
 HRESULT Assembler::InterfaceTypeInfo(ITypeInfo*& info) {
+  const std::lock_guard lock(typeInfoLock_);
   if (!typeInfo_) {
-    if (HRESULT hr = com::Guarded([&] { return LoadAssemblerTypeInfo(typeInfo_.Put()); });
-        FAILED(hr)) {
-      return hr;
-    }
+    if (HRESULT hr = LoadAssemblerTypeInfo(typeInfo_.Put()); FAILED(hr)) return hr;
   }
+  // Kept until the object goes, so the pointer stays good without the lock.
   info = typeInfo_.Get();
   return S_OK;
 }
 
-HRESULT Assembler::GetTypeInfoCount(UINT* pctinfo) {
+HRESULT Assembler::GetTypeInfoCount(UINT* pctinfo) noexcept {
   if (!pctinfo) return E_POINTER;
   *pctinfo = 1;
   return S_OK;
 }
 
-HRESULT Assembler::GetTypeInfo(UINT iTInfo, LCID, ITypeInfo** ppTInfo) {
+HRESULT Assembler::GetTypeInfo(UINT iTInfo, LCID, ITypeInfo** ppTInfo) noexcept {
   if (!ppTInfo) return E_POINTER;
   *ppTInfo = nullptr;
   if (iTInfo != 0) return DISP_E_BADINDEX;
-  ITypeInfo* info = nullptr;
-  if (HRESULT hr = InterfaceTypeInfo(info); FAILED(hr)) return hr;
-  info->AddRef();
-  *ppTInfo = info;
-  return S_OK;
+  return com::Guarded([&] {
+    ITypeInfo* info = nullptr;
+    if (HRESULT hr = InterfaceTypeInfo(info); FAILED(hr)) return hr;
+    info->AddRef();
+    *ppTInfo = info;
+    return S_OK;
+  });
 }
 
 HRESULT Assembler::GetIDsOfNames(REFIID riid, LPOLESTR* rgszNames, UINT cNames, LCID,
-                                 DISPID* rgDispId) {
+                                 DISPID* rgDispId) noexcept {
   if (riid != IID_NULL) return DISP_E_UNKNOWNINTERFACE;
-  ITypeInfo* info = nullptr;
-  if (HRESULT hr = InterfaceTypeInfo(info); FAILED(hr)) return hr;
-  return info->GetIDsOfNames(rgszNames, cNames, rgDispId);
+  return com::Guarded([&] {
+    ITypeInfo* info = nullptr;
+    if (HRESULT hr = InterfaceTypeInfo(info); FAILED(hr)) return hr;
+    return info->GetIDsOfNames(rgszNames, cNames, rgDispId);
+  });
 }
 
 HRESULT Assembler::Invoke(DISPID dispIdMember, REFIID riid, LCID, WORD wFlags,
                           DISPPARAMS* pDispParams, VARIANT* pVarResult, EXCEPINFO*,
-                          UINT* puArgErr) {
+                          UINT* puArgErr) noexcept {
   if (riid != IID_NULL) return DISP_E_UNKNOWNINTERFACE;
   if (!pDispParams) return E_POINTER;
   const DISPPARAMS& params = *pDispParams;
@@ -97,31 +100,33 @@ HRESULT Assembler::Invoke(DISPID dispIdMember, REFIID riid, LCID, WORD wFlags,
   const Member* member = FindMember(dispIdMember, wFlags);
   if (!member) return DISP_E_MEMBERNOTFOUND;
 
-  switch (member->kind) {
-    case INVOKE_PROPERTYGET: {
-      if (HRESULT hr = NoArguments(params); FAILED(hr)) return hr;
-      BSTR value = nullptr;
-      if (HRESULT hr = (this->*member->property)(&value); FAILED(hr)) return hr;
-      if (!pVarResult) {
-        SysFreeString(value);
+  return com::Guarded([&] {
+    switch (member->kind) {
+      case INVOKE_PROPERTYGET: {
+        if (HRESULT hr = NoArguments(params); FAILED(hr)) return hr;
+        BSTR value = nullptr;
+        if (HRESULT hr = (this->*member->property)(&value); FAILED(hr)) return hr;
+        if (!pVarResult) {
+          SysFreeString(value);
+          return S_OK;
+        }
+        VariantInit(pVarResult);
+        pVarResult->vt = VT_BSTR;
+        pVarResult->bstrVal = value;
         return S_OK;
       }
-      VariantInit(pVarResult);
-      pVarResult->vt = VT_BSTR;
-      pVarResult->bstrVal = value;
-      return S_OK;
+      case INVOKE_PROPERTYPUT: {
+        BSTR value = nullptr;
+        if (HRESULT hr = PutValue(params, value, puArgErr); FAILED(hr)) return hr;
+        VariantInit(pVarResult);
+        return (this->*member->property)(&value);
+      }
+      default:
+        if (HRESULT hr = NoArguments(params); FAILED(hr)) return hr;
+        VariantInit(pVarResult);
+        return Компилировать();
     }
-    case INVOKE_PROPERTYPUT: {
-      BSTR value = nullptr;
-      if (HRESULT hr = PutValue(params, value, puArgErr); FAILED(hr)) return hr;
-      VariantInit(pVarResult);
-      return (this->*member->property)(&value);
-    }
-    default:
-      if (HRESULT hr = NoArguments(params); FAILED(hr)) return hr;
-      VariantInit(pVarResult);
-      return Компилировать();
-  }
+  });
 }
 
 }  // namespace brisel

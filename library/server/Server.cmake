@@ -7,7 +7,7 @@ add_library(brisel_server_objects OBJECT
   ${CMAKE_CURRENT_LIST_DIR}/TypeLibrary.cpp
 )
 target_link_libraries(brisel_server_objects PUBLIC brisel_core brisel_strings brisel_interface
-  brisel_com_server)
+  brisel_platform_display brisel_com_server)
 set_target_properties(brisel_server_objects PROPERTIES
   POSITION_INDEPENDENT_CODE ON CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
 
@@ -19,16 +19,15 @@ function(brisel_add_server target map)
     CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON LINK_DEPENDS ${map})
   target_link_options(${target} PRIVATE "LINKER:--version-script=${map}")
   # Every symbol resolved at link time, not at load; a sanitizer's runtime comes with the program.
-  if(NOT BRISEL_SANITIZE)
+  if(NOT BRISEL_SANITIZE AND NOT BRISEL_SANITIZE_THREAD)
     target_link_options(${target} PRIVATE "LINKER:--no-undefined")
   endif()
 endfunction()
 
-if(TARGET brisel_ui)
-  brisel_add_server(brisel_server ${COM_INPROC_SERVER_MAP})
-  target_link_libraries(brisel_server PRIVATE brisel_ui)
-else()
-  brisel_add_server(brisel_server ${COM_INPROC_SERVER_MAP}
-    ${CMAKE_CURRENT_LIST_DIR}/NoLibraryWindows.cpp)
-endif()
+# The library links no Qt: its windows are the module libbrisel-windows.so (library/ui), which it
+# loads from its own folder. Both lie in one folder in the build tree and when installed.
+brisel_add_server(brisel_server ${COM_INPROC_SERVER_MAP} ${CMAKE_CURRENT_LIST_DIR}/LibraryWindows.cpp)
 set_target_properties(brisel_server PROPERTIES OUTPUT_NAME brisel)
+set_target_properties(brisel_server brisel_windows PROPERTIES
+  LIBRARY_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+add_dependencies(brisel_server brisel_windows)

@@ -5,6 +5,7 @@
 #include "platform/com/ModuleCount.h"
 #include "platform/com/Server.h"
 
+// No exception leaves an entry point: each returns a status for whatever happens inside.
 #define SERVER_ENTRY extern "C" __attribute__((visibility("default")))
 
 namespace {
@@ -17,15 +18,15 @@ std::u16string ServerFile() {
 
 }  // namespace
 
-SERVER_ENTRY HRESULT DllGetClassObject(REFCLSID rclsid, REFIID riid, void** ppv) {
+SERVER_ENTRY HRESULT DllGetClassObject(REFCLSID rclsid, REFIID riid, void** ppv) noexcept {
   return com::GetClassObject(rclsid, CLSID_Ассемблер, &brisel::CreateAssembler, riid, ppv);
 }
 
-SERVER_ENTRY HRESULT DllCanUnloadNow() {
+SERVER_ENTRY HRESULT DllCanUnloadNow() noexcept {
   return com::ModuleIdle() ? S_OK : S_FALSE;
 }
 
-SERVER_ENTRY HRESULT DllRegisterServer() {
+SERVER_ENTRY HRESULT DllRegisterServer() noexcept {
   try {
     const std::u16string file = ServerFile();
     return file.empty() ? SELFREG_E_CLASS : com::RegisterServer(file);
@@ -34,7 +35,7 @@ SERVER_ENTRY HRESULT DllRegisterServer() {
   }
 }
 
-SERVER_ENTRY HRESULT DllUnregisterServer() {
+SERVER_ENTRY HRESULT DllUnregisterServer() noexcept {
   try {
     const std::u16string file = ServerFile();
     return file.empty() ? SELFREG_E_CLASS : com::UnregisterServer(file);

@@ -4,7 +4,7 @@
 #include <QMessageBox>
 
 #include "library/driver/CompileState.h"
-#include "library/driver/RunCompile.h"
+#include "library/server/WindowsModule.h"
 #include "library/strings/StringTable.h"
 #include "library/ui/FormStyle.h"
 #include "library/ui/Picture.h"
@@ -36,7 +36,8 @@ SilverButton* MakeButton(QWidget& parent, const QString& name, platform::ui::Pro
 
 }  // namespace
 
-frmResult::frmResult() : surface_(new platform::ui::Surface(this)) {
+frmResult::frmResult(CompileOutput& output)
+    : output_(output), surface_(new platform::ui::Surface(this)) {
   MakeToolWindow(*this, QStringLiteral("frmResult"), QStringLiteral("Результат компиляции"), 297,
                  114);
   setModal(true);
@@ -73,7 +74,7 @@ void frmResult::ShowInfo(std::int16_t& bytes, std::int16_t& line, std::u16string
     labInfo_->setText(Text(103) + kCrLf + QString::number(bytes) + Text(104));
     return;
   }
-  DeleteFailedOutput();
+  output_.DeleteFailed();
   labInfo_->setText(Text(105) + kCrLf + Text(106) + QStringLiteral("[") + Text(117) +
                     QString::number(line) + QStringLiteral("]"));
   const std::u16string_view reason = ResultCodeMessage(errMsg);
@@ -84,7 +85,7 @@ void frmResult::ShowInfo(std::int16_t& bytes, std::int16_t& line, std::u16string
 }
 
 void frmResult::Run() {
-  const std::u16string& path = State().OutputPath;
+  const std::u16string path = output_.Path();
   const QString program = QString::fromUtf16(path.data(), static_cast<qsizetype>(path.size()));
   const platform::ui::StartResult started = platform::ui::StartProgram(program);
   if (started == platform::ui::StartResult::Started) return;

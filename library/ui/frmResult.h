@@ -16,12 +16,14 @@ class Surface;
 
 namespace brisel {
 
+class CompileOutput;
 class SilverButton;
 
 class frmResult : public QDialog {
  public:
-  // Loads the window: background, button colours and captions. Shown by the caller.
-  frmResult();
+  // Loads the window: background, button colours and captions. Shown by the caller. `output` is
+  // the compile's, and outlives the window.
+  explicit frmResult(CompileOutput& output);
 
   // Fills the texts; after a failure deletes the output file. `file` is not shown.
   void ShowInfo(std::int16_t& bytes, std::int16_t& line, std::u16string& file,
@@ -30,6 +32,7 @@ class frmResult : public QDialog {
  private:
   void Run();
 
+  CompileOutput& output_;
   platform::ui::Surface* surface_;
   // What the window keeps of each button, as it was saved with it.
   platform::ui::PropertyBag runBag_;

@@ -13,8 +13,10 @@ namespace platform::ui {
 std::optional<std::string> OpenablePlatform();
 
 // The process's QApplication: the caller's when it has one, else one made here on the platform
-// that OpenablePlatform names. Null when widgets cannot be shown: no display, or a caller's
-// application without widgets. Never lets Qt abort the process for want of a display.
+// that OpenablePlatform names. Null when widgets cannot be shown: no display, a caller's
+// application without widgets, or a call on a thread other than the application's (or, when there
+// is none yet, other than the process's first thread). Never lets Qt abort the process for want of
+// a display.
 QApplication* EnsureApplication();
 
 }  // namespace platform::ui

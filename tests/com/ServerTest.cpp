@@ -1,10 +1,74 @@
 // The library as its host uses it: registered, created through the runtime, compiling through the
 // slots of _Ассемблер, and let go.
+#include <sys/resource.h>
+
 #include "ServerHost.h"
+
+// A sanitizer's allocator reports a failed allocation and stops the process.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define SANITIZED_ALLOCATOR true
+#elif defined(__has_feature)
+#define SANITIZED_ALLOCATOR (__has_feature(address_sanitizer) || __has_feature(thread_sanitizer))
+#else
+#define SANITIZED_ALLOCATOR false
+#endif
 
 namespace {
 
 using namespace com_test;
+
+// The address space this process has mapped, in bytes.
+std::size_t MappedBytes() {
+  std::ifstream status("/proc/self/status");
+  std::string field;
+  while (status >> field) {
+    std::size_t kilobytes = 0;
+    if (field == "VmSize:" && status >> kilobytes) return kilobytes * 1024;
+  }
+  return 0;
+}
+
+// What fails for want of memory, each noted once; runs in a process whose address space is held to
+// a little more than it has mapped already. Ends the process: 0 when everything answered as it
+// should.
+[[noreturn]] void RunOutOfMemory(_Ассемблер* object) {
+  std::vector<std::string> faults;
+  const auto expect = [&](const char* call, HRESULT expected, HRESULT actual) {
+    if (actual != expected)
+      faults.push_back(std::string(call) + ": " + com::DescribeStatus(actual));
+  };
+  // Each 48 MiB; the limit leaves room for neither.
+  const std::u16string big(std::size_t{24} << 20, u'x');
+  Bstr first(big), second(big);
+  expect("put_Код before the limit", S_OK, PutCode(object, big));
+  first = Bstr();
+  const rlimit limit{MappedBytes() + (std::size_t{16} << 20), RLIM_INFINITY};
+  if (setrlimit(RLIMIT_AS, &limit) != 0) faults.push_back("setrlimit");
+
+  BSTR out = reinterpret_cast<BSTR>(&faults);  // a caller's stale value: must come back null
+  expect("get_Код", E_OUTOFMEMORY, object->get_Код(&out));
+  if (out) faults.push_back("get_Код left a value");
+  DISPPARAMS none{nullptr, nullptr, 0, 0};
+  VARIANT result;
+  VariantInit(&result);
+  expect("Invoke get Код", E_OUTOFMEMORY,
+         object->Invoke(DISPID_Код, IID_NULL, 0, DISPATCH_PROPERTYGET, &none, &result, nullptr,
+                        nullptr));
+  if (result.vt != VT_EMPTY) faults.push_back("Invoke left a result");
+  BSTR raw = second.Get();
+  expect("put_Код of another", E_OUTOFMEMORY, object->put_Код(&raw));
+  // A compile that runs out of memory is reported by its result window, never to the caller.
+  expect("Компилировать", S_OK, object->Компилировать());
+
+  // Nothing is left broken.
+  expect("put_Код small", S_OK, PutCode(object, u"nop"));
+  Bstr back;
+  expect("get_Код small", S_OK, object->get_Код(back.Put()));
+  if (back.View() != u"nop") faults.push_back("get_Код after the limit read another text");
+  for (const std::string& fault : faults) std::fprintf(stderr, "%s\n", fault.c_str());
+  std::fflush(stderr);
+  std::_Exit(faults.empty() ? 0 : 1);
+}
 
 TEST(Identifiers, AreTheFixedOnes) {
   EXPECT_EQ(com::ParseGuid(u"{64FE4297-E249-4311-BBD5-DA8D4BAD4DEC}"), LIBID_Morlax);
@@ -260,6 +324,16 @@ TEST_F(Server, RefusesNullPointers) {
       {"QueryInterface of the factory", factory->QueryInterface(IID_IUnknown, nullptr)},
   };
   for (const auto& c : cases) EXPECT_HR(E_POINTER, c.status) << c.call;
+}
+
+TEST_F(Server, AnswersARunOutOfMemoryWithAStatus) {
+  if (SANITIZED_ALLOCATOR) {
+    GTEST_SKIP() << "a sanitizer's allocator stops the process instead of failing an allocation";
+  }
+  const Ptr<_Ассемблер> object = Create();
+  ASSERT_TRUE(object);
+  ASSERT_HR(S_OK, PutFileName(object.Get(), com::FromUtf8(Output("Big.com"))));
+  EXPECT_EXIT(RunOutOfMemory(object.Get()), testing::ExitedWithCode(0), "^$");
 }
 
 TEST_F(Server, TheFactoryCreatesAndCountsLocks) {

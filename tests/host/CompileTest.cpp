@@ -2,6 +2,7 @@
 // windows, and the file beside the program, with the real library created through the runtime.
 #include <QMessageBox>
 #include <QTextEdit>
+#include <thread>
 
 #include "HostSupport.h"
 
@@ -140,6 +141,30 @@ TEST_F(Compile, TypedLinesReachTheLibraryAsLines) {
   EXPECT_EQ(watch.info, Q("Компиляция удалась.\r\n37 байт записано."));
   // The sample, then a short jump over nothing and int 20.
   EXPECT_EQ(com_test::ReadWhole(ProgramFile("Hello.com")), kSampleBytes + Bytes("EB 00 CD 20"));
+}
+
+// The host's application lives on the main thread: a compile called on another one shows no window
+// (it could neither show nor close one there) and still writes its file.
+TEST_F(Compile, ACompileOnAnotherThreadShowsNoWindows) {
+  CompileWatch watch;
+  ClickCompile();
+  ASSERT_EQ(watch.results, 1);
+  _Ассемблер* object = Window().Assembler();
+  ASSERT_NE(object, nullptr);
+  const std::u16string other = com::FromUtf8(ProgramFile("Other.com"));
+  com::Bstr file(other);
+  BSTR raw = file.Get();
+  ASSERT_EQ(object->put_FileName(&raw), S_OK);
+
+  watch.waitShown = false;
+  HRESULT status = E_FAIL;
+  std::thread([&] { status = object->Компилировать(); }).join();
+  EXPECT_EQ(status, S_OK);
+  QApplication::processEvents();
+  EXPECT_FALSE(watch.waitShown);
+  EXPECT_EQ(watch.results, 1);
+  EXPECT_EQ(TopLevel("frmWait"), nullptr);
+  EXPECT_EQ(com_test::ReadWhole(ProgramFile("Other.com")), kSampleBytes);
 }
 
 }  // namespace

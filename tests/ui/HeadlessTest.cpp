@@ -3,11 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <thread>
 
 #include "library/driver/CompileState.h"
 #include "library/driver/RunCompile.h"
 #include "library/encoder/InstructionTable.h"
-#include "library/server/LibraryWindows.h"
+#include "library/server/StateOutput.h"
 #include "support/TempFolder.h"
 #include "support/TestText.h"
 #include "ui/UiSupport.h"
@@ -24,11 +25,22 @@ TEST(Headless, NoDisplayGivesTheSilentStandIn) {
       std::nullopt, "xcb", "wayland", "eglfs", "no-such-platform", "xcb;wayland"};
   for (const auto& platform : platforms) {
     const EnvVar chosen("QT_QPA_PLATFORM", platform);
-    auto windows = brisel::MakeLibraryWindows();
-    EXPECT_NE(dynamic_cast<brisel::NoWindows*>(windows.get()), nullptr)
-        << platform.value_or("(unset)");
+    brisel::StateOutput output;
+    EXPECT_EQ(brisel::MakeWindows(output), nullptr) << platform.value_or("(unset)");
     EXPECT_EQ(QCoreApplication::instance(), nullptr);
   }
+}
+
+// Qt's application is made on the process's first thread only.
+TEST(Headless, AnotherThreadMakesNoApplication) {
+  const EnvVar chosen("QT_QPA_PLATFORM", "offscreen");
+  bool none = false;
+  std::thread([&] {
+    brisel::StateOutput output;
+    none = brisel::MakeWindows(output) == nullptr;
+  }).join();
+  EXPECT_TRUE(none);
+  EXPECT_EQ(QCoreApplication::instance(), nullptr);
 }
 
 TEST(Headless, TheCompileStillWritesItsFile) {
@@ -38,8 +50,10 @@ TEST(Headless, TheCompileStillWritesItsFile) {
   brisel::BuildInstructionTable();
   brisel::State().SourceText = u"nop\r\n";
   brisel::State().OutputPath = testing_support::U(folder.File("out.com"));
-  auto windows = brisel::MakeLibraryWindows();
-  EXPECT_EQ(brisel::RunCompile(*windows), 0);
+  brisel::StateOutput output;
+  EXPECT_EQ(brisel::MakeWindows(output), nullptr);
+  brisel::NoWindows none;
+  EXPECT_EQ(brisel::RunCompile(none), 0);
   EXPECT_EQ(folder.Read("out.com"), "\x90");
 }
 
@@ -48,8 +62,8 @@ TEST(Headless, ACallersApplicationWithoutWidgetsGivesTheStandIn) {
   char name[] = "headless";
   char* argv[] = {name, nullptr};
   QCoreApplication app(argc, argv);
-  auto windows = brisel::MakeLibraryWindows();
-  EXPECT_NE(dynamic_cast<brisel::NoWindows*>(windows.get()), nullptr);
+  brisel::StateOutput output;
+  EXPECT_EQ(brisel::MakeWindows(output), nullptr);
   EXPECT_EQ(QCoreApplication::instance(), &app);
 }
 

@@ -5,12 +5,13 @@
 #include <QApplication>
 #include <QLabel>
 #include <QTimer>
+#include <thread>
 #include <vector>
 
 #include "library/driver/CompileState.h"
 #include "library/driver/RunCompile.h"
 #include "library/encoder/InstructionTable.h"
-#include "library/server/LibraryWindows.h"
+#include "library/server/StateOutput.h"
 #include "library/ui/SilverButton.h"
 #include "library/ui/SilverProgress.h"
 #include "support/TempFolder.h"
@@ -92,7 +93,8 @@ class LibraryWindows : public ::testing::Test {
   }
 
   testing_support::TempFolder folder;
-  Watched windows{brisel::MakeLibraryWindows()};
+  brisel::StateOutput output;
+  Watched windows{brisel::MakeWindows(output)};
 };
 
 TEST_F(LibraryWindows, TheLibraryMakesTheApplicationWhenTheProcessHasNone) {
@@ -101,9 +103,16 @@ TEST_F(LibraryWindows, TheLibraryMakesTheApplicationWhenTheProcessHasNone) {
   EXPECT_EQ(QGuiApplication::platformName(), QStringLiteral("offscreen"));
   EXPECT_FALSE(QApplication::quitOnLastWindowClosed());
   // A second call uses the same one.
-  auto again = brisel::MakeLibraryWindows();
+  auto again = brisel::MakeWindows(output);
   EXPECT_EQ(QCoreApplication::instance(), app);
-  EXPECT_EQ(dynamic_cast<brisel::NoWindows*>(again.get()), nullptr);
+  EXPECT_NE(again, nullptr);
+}
+
+TEST_F(LibraryWindows, AnotherThreadGetsNoWindows) {
+  ASSERT_TRUE(QCoreApplication::instance());
+  bool none = false;
+  std::thread([&] { none = brisel::MakeWindows(output) == nullptr; }).join();
+  EXPECT_TRUE(none);
 }
 
 TEST_F(LibraryWindows, ASuccessfulCompileShowsEveryPassThenTheResult) {

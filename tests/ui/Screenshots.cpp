@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "library/driver/CompileState.h"
+#include "library/server/StateOutput.h"
 #include "library/ui/SilverButton.h"
 #include "library/ui/frmResult.h"
 #include "library/ui/frmWait.h"
@@ -51,7 +52,8 @@ bool ProgressWindow() {
 
 bool ResultWindow(const char* name, std::int16_t bytes, std::int16_t line, std::int32_t code) {
   brisel::State().OutputPath.clear();
-  brisel::frmResult window;
+  brisel::StateOutput output;
+  brisel::frmResult window(output);
   std::u16string file;
   window.ShowInfo(bytes, line, file, code);
   Activate(window);

@@ -12,7 +12,7 @@
 #include <fstream>
 
 #include "library/driver/CompileState.h"
-#include "library/server/LibraryWindows.h"
+#include "library/server/StateOutput.h"
 #include "library/ui/SilverButton.h"
 #include "library/ui/SilverProgress.h"
 #include "library/ui/frmResult.h"
@@ -156,7 +156,9 @@ TEST(frmWait, UpdateLetsPendingMessagesRun) {
 }
 
 TEST(LibraryWindows, ProgressWindowIsUnloadedByPassFiveAndLoadedAgainByTheNextUse) {
-  auto windows = brisel::MakeLibraryWindows();
+  brisel::StateOutput output;
+  auto windows = brisel::MakeWindows(output);
+  ASSERT_TRUE(windows);
   windows->ShowProgress();
   QWidget* first = TopLevel(QStringLiteral("frmWait"));
   ASSERT_TRUE(first);
@@ -198,7 +200,8 @@ class ResultWindow : public ::testing::Test {
   QMessageBox* Message() { return window.findChild<QMessageBox*>(); }
 
   testing_support::TempFolder folder;
-  frmResult window;
+  brisel::StateOutput output;
+  frmResult window{output};
 };
 
 TEST_F(ResultWindow, LayoutNamesAndTabOrder) {
@@ -272,7 +275,7 @@ TEST_F(ResultWindow, ShowInfoTexts) {
       {13, 0, 1, "Невозможно завершить компиляцию.\r\nОшибка[Строка №1]", "."},
   };
   for (const Case& c : cases) {
-    frmResult fresh;
+    frmResult fresh(output);
     std::int16_t bytes = c.bytes, line = c.line;
     std::u16string file = u"inc.asm";
     std::int32_t code = c.code;
@@ -302,7 +305,7 @@ TEST_F(ResultWindow, FailureDeletesTheOutputFileSuccessKeepsIt) {
   const Case cases[] = {{0, true}, {1, false}, {3, false}, {11, false}, {12, false}, {-1, false}};
   for (const Case& c : cases) {
     folder.Write("out.com", "\x90");
-    frmResult fresh;
+    frmResult fresh(output);
     std::int16_t bytes = 1, line = 1;
     std::u16string file;
     std::int32_t code = c.code;
@@ -376,7 +379,7 @@ TEST_F(ResultWindow, RunButtonThatCannotStartSaysWhyAndStaysOpen) {
        "Для запуска программ DOS нужен DOSBox.\nУстановите его командой\napt-get install dosbox"},
   };
   for (const Case& c : cases) {
-    frmResult fresh;
+    frmResult fresh(output);
     if (c.exists) folder.Write(c.name, "\xC3");
     brisel::State().OutputPath = U(folder.File(c.name));
     ASSERT_TRUE(testing_support::ShowActive(fresh));

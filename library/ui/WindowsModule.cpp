@@ -1,6 +1,6 @@
-// The compile driver's windows in the library: frmWait and frmResult, each loaded on its first use
-// and unloaded when it closes, or a silent stand-in when no display can be had.
-#include "library/server/LibraryWindows.h"
+// The windows module: the compile driver's windows, frmWait and frmResult, each loaded on its first
+// use and unloaded when it closes.
+#include "library/server/WindowsModule.h"
 
 #include "library/ui/frmResult.h"
 #include "library/ui/frmWait.h"
@@ -11,6 +11,8 @@ namespace {
 
 class LibraryWindows final : public CompileWindows {
  public:
+  explicit LibraryWindows(CompileOutput& output) : output_(output) {}
+
   void ShowProgress() override { Wait().show(); }
 
   void Update(int pass) override {
@@ -34,19 +36,29 @@ class LibraryWindows final : public CompileWindows {
     return *wait_;
   }
   frmResult& Result() {
-    if (!result_) result_ = std::make_unique<frmResult>();
+    if (!result_) result_ = std::make_unique<frmResult>(output_);
     return *result_;
   }
 
+  CompileOutput& output_;
   std::unique_ptr<frmWait> wait_;
   std::unique_ptr<frmResult> result_;
 };
 
 }  // namespace
 
-std::unique_ptr<CompileWindows> MakeLibraryWindows() {
-  if (!platform::ui::EnsureApplication()) return std::make_unique<NoWindows>();
-  return std::make_unique<LibraryWindows>();
+std::unique_ptr<CompileWindows> MakeWindows(CompileOutput& output) {
+  if (!platform::ui::EnsureApplication()) return nullptr;
+  return std::make_unique<LibraryWindows>(output);
 }
 
 }  // namespace brisel
+
+extern "C" __attribute__((visibility("default"))) brisel::CompileWindows* BriselMakeWindows(
+    brisel::CompileOutput& output) noexcept {
+  try {
+    return brisel::MakeWindows(output).release();
+  } catch (...) {
+    return nullptr;
+  }
+}
