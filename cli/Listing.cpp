@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <optional>
 #include <set>
+#include <stdexcept>
 #include <string_view>
 #include <vector>
 
@@ -78,6 +79,11 @@ class ListingWriter {
 };
 
 std::string MakeEscaped(const std::string& path) {
+  // Make has no way to write a line break inside a name.
+  if (path.find_first_of("\r\n") != std::string::npos) {
+    throw std::invalid_argument("the make rule cannot name the file \"" + path +
+                                "\": make cannot spell a line break in a file name");
+  }
   std::string out;
   for (char c : path) {
     if (c == ' ' || c == '#' || c == '\\') out += '\\';

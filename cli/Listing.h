@@ -10,6 +10,7 @@ namespace cli {
 std::string BuildListing();
 
 // A make rule: the output depends on the source and on every include file that the compile read.
+// Throws std::invalid_argument for a path that make cannot spell (one with a line break).
 std::string BuildMakeRule(const std::string& output, const std::string& source);
 
 }  // namespace cli

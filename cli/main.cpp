@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <iterator>
@@ -21,6 +22,7 @@
 #include "library/strings/StringTable.h"
 #include "platform/files/CodePage.h"
 #include "platform/files/FileSystem.h"
+#include "platform/files/OutputFile.h"
 
 namespace {
 
@@ -30,14 +32,16 @@ using platform::ToUtf8;
 
 constexpr std::string_view kUsage =
     "Usage:\n"
-    "  brisel SOURCE [-o OUTPUT] [-l LISTING] [-M DEPFILE]\n"
+    "  brisel SOURCE [-o OUTPUT] [-l LISTING] [-M DEPFILE] [-I DIR]...\n"
     "                                assemble SOURCE into OUTPUT (default: SOURCE with .com);\n"
     "                                -l writes a listing, -M a make rule of the files read\n"
     "  brisel - -o OUTPUT            assemble the source read from standard input\n"
     "  brisel --encode 'STATEMENT'   print the bytes of one statement text\n"
     "  brisel --help                 show this help\n"
+    "  brisel --version              show the version\n"
     "\n"
-    "Sources are read as Windows-1251 text; include files are found from the current directory.\n"
+    "Sources are read as Windows-1251 text. An include file is looked for in the current\n"
+    "directory, then in the folder of SOURCE, then in each -I DIR in the order given.\n"
     "A statement text is the mnemonic, one blank and the operands joined by commas, with numbers\n"
     "as two or four hexadecimal digits: 'mov ax,bx', 'mov al,05', 'j nz,0C', 'nop '.\n"
     "\n"
@@ -45,7 +49,7 @@ constexpr std::string_view kUsage =
     "or an unreadable source file.\n";
 
 int Usage(std::string_view problem) {
-  std::cerr << "brisel: " << problem << "\n\n" << kUsage;
+  std::cerr << "brisel: " << problem << "\nTry 'brisel --help'.\n";
   return 2;
 }
 
@@ -86,6 +90,7 @@ struct Options {
   std::string output;
   std::string listing;
   std::string depfile;
+  std::vector<std::string> includeFolders;  // -I, in order
 };
 
 // The path made absolute, with the links and dots of the part that exists resolved; empty when
@@ -115,6 +120,14 @@ std::optional<Options> ParseCompileArgs(const std::vector<std::string_view>& arg
         return status = Usage(std::string(flag) + " needs a path"), std::nullopt;
       std::string& target = flag == "-o" ? o.output : flag == "-l" ? o.listing : o.depfile;
       target = args[i];
+    } else if (args[i].starts_with("-I")) {
+      // -I DIR, or -IDIR as NASM takes it too
+      std::string_view folder = args[i].substr(2);
+      if (folder.empty()) {
+        if (++i == args.size()) return status = Usage("-I needs a folder"), std::nullopt;
+        folder = args[i];
+      }
+      o.includeFolders.emplace_back(folder);
     } else if (args[i].size() > 1 && args[i][0] == '-') {
       return status = Usage("unknown option " + std::string(args[i])), std::nullopt;
     } else if (o.source.empty()) {
@@ -125,25 +138,30 @@ std::optional<Options> ParseCompileArgs(const std::vector<std::string_view>& arg
   }
   if (o.source.empty()) return status = Usage("no source file"), std::nullopt;
   // Paths reach the files as UTF-16 text: bytes that are no UTF-8 would name another file.
-  for (const std::string* path : {&o.source, &o.output, &o.listing, &o.depfile}) {
+  std::vector<const std::string*> paths = {&o.source, &o.output, &o.listing, &o.depfile};
+  for (const std::string& folder : o.includeFolders) paths.push_back(&folder);
+  for (const std::string* path : paths) {
     if (ToUtf8(FromUtf8(*path)) != *path)
       return status = Usage("the path " + *path + " is not UTF-8 text"), std::nullopt;
   }
   if (o.output.empty()) {
     if (o.source == "-")
       return status = Usage("reading standard input needs -o OUTPUT"), std::nullopt;
-    const std::size_t slash = o.source.rfind('/');
+    // The extension is what follows the last dot of the file's name; a leading dot (.prog) is
+    // part of the name.
+    const std::size_t nameStart = o.source.rfind('/') + 1;  // 0 without a slash
     const std::size_t dot = o.source.rfind('.');
-    const bool hasExtension =
-        dot != std::string::npos && (slash == std::string::npos || dot > slash + 1);
+    const bool hasExtension = dot != std::string::npos && dot > nameStart;
     o.output = (hasExtension ? o.source.substr(0, dot) : o.source) + ".com";
   }
   const std::string* const written[] = {&o.output, &o.listing, &o.depfile};
   for (std::size_t i = 0; i < std::size(written); ++i) {
     const std::string& path = *written[i];
     if (path.empty()) continue;
-    if (SamePath(path, o.source))
-      return status = Usage("an output would replace the source"), std::nullopt;
+    // Standard input is a file too when it is redirected from one.
+    const bool replacesSource = o.source == "-" ? platform::IsOpenFile(STDIN_FILENO, FromUtf8(path))
+                                                : SamePath(path, o.source);
+    if (replacesSource) return status = Usage("an output would replace the source"), std::nullopt;
     for (std::size_t k = 0; k < i; ++k) {
       if (!written[k]->empty() && SamePath(path, *written[k]))
         return status = Usage("the output, the listing and the make rule need a path each"),
@@ -166,12 +184,6 @@ class TerminalWindows : public brisel::NoWindows {
   std::u16string file_;
 };
 
-void WriteText(const std::string& path, const std::string& text) {
-  platform::BinaryFileWriter out(FromUtf8(path));
-  out.Write(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
-  out.Close();
-}
-
 // Tells, when `path` names an include file that the compile read, that `what` would replace it
 // (an empty path names none).
 bool WouldReplaceInclude(std::string_view what, const std::string& path) {
@@ -189,9 +201,10 @@ int WriteReports(const Options& o) {
     return 1;
   }
   try {
-    if (!o.listing.empty()) WriteText(o.listing, cli::BuildListing());
-    if (!o.depfile.empty()) WriteText(o.depfile, cli::BuildMakeRule(o.output, o.source));
-  } catch (const platform::FileError& e) {
+    if (!o.listing.empty()) platform::WriteWholeFile(FromUtf8(o.listing), cli::BuildListing());
+    if (!o.depfile.empty())
+      platform::WriteWholeFile(FromUtf8(o.depfile), cli::BuildMakeRule(o.output, o.source));
+  } catch (const std::exception& e) {
     std::cerr << "brisel: " << e.what() << '\n';
     return 1;
   }
@@ -207,8 +220,8 @@ int Compile(const std::vector<std::string_view>& args) {
   try {
     if (options->source == "-") {
       // Lines are handed to the compiler joined by CR LF, as the library is given them.
-      const std::string bytes{std::istreambuf_iterator<char>(std::cin), {}};
-      state.SourceText = platform::Decode1251Lines(bytes);
+      state.SourceText =
+          platform::Decode1251Lines(platform::ReadDescriptorBytes(STDIN_FILENO, "standard input"));
     } else {
       if (!platform::IsRegularFile(FromUtf8(options->source))) {
         std::cerr << "brisel: cannot read " << options->source << ": not a readable file\n";
@@ -216,11 +229,20 @@ int Compile(const std::vector<std::string_view>& args) {
       }
       state.SourceText = platform::Read1251Lines(FromUtf8(options->source));
     }
+  } catch (const platform::FileTooLarge& e) {
+    std::cerr << "brisel: " << e.what() << '\n';
+    return 1;
   } catch (const platform::FileError& e) {
     std::cerr << "brisel: " << e.what() << '\n';
     return 2;
   }
   state.OutputPath = FromUtf8(options->output);
+  // After the current directory: the source's own folder, then the -I folders.
+  state.IncludeFolders.clear();
+  if (const std::size_t slash = options->source.rfind('/'); slash != std::string::npos)
+    state.IncludeFolders.push_back(FromUtf8(options->source.substr(0, slash + 1)));
+  for (const std::string& folder : options->includeFolders)
+    state.IncludeFolders.push_back(FromUtf8(folder));
 
   brisel::BuildInstructionTable();
   TerminalWindows windows;
@@ -236,12 +258,22 @@ int Compile(const std::vector<std::string_view>& args) {
     return 0;
   }
   if (code == brisel::kFileIoError && WouldReplaceInclude("the output", options->output)) return 1;
+  const brisel::FileFault& fault = state.LastFileFault;
+  const bool faulted =
+      (code == brisel::kFileIoError || code == brisel::kSizeLimitExceeded) && !fault.Text.empty();
+  // A file that could not be written belongs to no source line.
+  if (faulted && fault.Writing) {
+    std::cerr << "brisel: " << fault.Text << '\n';
+    return 1;
+  }
   std::string where = options->source == "-" ? "<stdin>" : options->source;
   if (!windows.file_.empty()) {
     const auto it = state.IncludePaths.find(windows.file_);
     where = ToUtf8(it != state.IncludePaths.end() ? it->second : windows.file_);
   }
-  std::cerr << where << ':' << windows.line_ << ": error: " << Message(code) << '\n';
+  const std::string reason =
+      faulted ? ToUtf8(brisel::ResultCodeMessage(code)) + ": " + fault.Text : Message(code);
+  std::cerr << where << ':' << windows.line_ << ": error: " << reason << '\n';
   return 1;
 }
 
@@ -249,6 +281,10 @@ int Run(const std::vector<std::string_view>& args) {
   if (args.empty()) return Usage("nothing to do");
   if (args[0] == "--help" || args[0] == "-h") {
     std::cout << kUsage;
+    return 0;
+  }
+  if (args[0] == "--version") {
+    std::cout << "brisel " BRISEL_VERSION "\n";
     return 0;
   }
   if (args[0] == "--encode") {
@@ -287,10 +323,17 @@ void PrepareHeap() {
 
 int main(int argc, char** argv) {
   PrepareHeap();
-  const int status = Run({argv + 1, argv + argc});
+  int status = Run({argv + 1, argv + argc});
   // The compile state of a large program takes a while to take apart, and the process is ending
   // anyway: the output is flushed and the process leaves without it.
   std::cout.flush();
+  // What standard output did not take (a full disk, say) is a failure like any other write.
+  const bool flushed = std::fflush(stdout) == 0;
+  if (!flushed || std::ferror(stdout) || !std::cout) {
+    std::cerr << "brisel: cannot write standard output"
+              << (flushed ? "" : std::string(": ") + std::strerror(errno)) << '\n';
+    if (status == 0) status = 1;
+  }
   std::cerr.flush();
   std::fflush(nullptr);
   std::_Exit(status);

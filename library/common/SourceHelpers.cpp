@@ -15,10 +15,20 @@ std::u16string ResolveIncludePath(std::u16string_view operand) {
     name = operand;
   }
   std::replace(name.begin(), name.end(), u'\\', u'/');
-  if (!name.empty() && name.front() == u'/') return name;
-  std::u16string path = platform::CurrentDirectory();
-  if (path.empty() || path.back() != u'/') path += u'/';
-  return path + name;
+  return name;
+}
+
+std::u16string FindIncludeFile(std::u16string_view operand,
+                               std::span<const std::u16string> folders) {
+  std::u16string name = ResolveIncludePath(operand);
+  if (name.starts_with(u'/') || FileExists(name)) return name;
+  for (const std::u16string& folder : folders) {
+    std::u16string path = folder;
+    if (!path.empty() && !path.ends_with(u'/')) path += u'/';
+    path += name;
+    if (FileExists(path)) return path;
+  }
+  return name;
 }
 
 bool FileExists(std::u16string_view path) noexcept {

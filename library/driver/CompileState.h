@@ -80,6 +80,13 @@ class StatementList {
   BlockStore<std::u16string_view> operands_;
 };
 
+// What the system said of the file that ended a pass with a fault, for a front end that can show
+// more than the result code.
+struct FileFault {
+  std::string Text;  // "cannot write out.com: No space left on device"; empty when there was none
+  bool Writing = false;
+};
+
 struct CompileState {
   std::u16string SourceText;
   std::u16string OutputPath;
@@ -92,10 +99,14 @@ struct CompileState {
   // The path that each include operand, and each include file name, was resolved to, so that a
   // front end can name the file of a failing line.
   std::unordered_map<std::u16string, std::u16string> IncludePaths;
+  // Where include files are looked for after the current directory, in order: the command's
+  // source folder and -I folders. The library looks in the current directory only.
+  std::vector<std::u16string> IncludeFolders;
   // The include files that pass 1 read, in order.
   std::vector<std::u16string> IncludesRead;
   // Encodings already made during this compile; the statements point into it.
   EncodingStore Encodings;
+  FileFault LastFileFault;
 
   bool InstructionKnown = false;
   bool OperandsValid = false;

@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "library/common/Fault.h"
-#include "library/common/SourceHelpers.h"
+#include "library/driver/CompileInputs.h"
 #include "library/driver/CompileState.h"
 #include "library/passes/Passes.h"
 #include "platform/files/FileSystem.h"
@@ -12,15 +12,23 @@
 namespace brisel {
 namespace {
 
-// Runs one step under the fault trap. Returns the kind of fault that ended it, if one did.
+// Runs one step under the fault trap. Returns the kind of fault that ended it, if one did; what
+// the system said of a file goes to `fileFault` when one is given.
 template <typename Step>
-std::optional<FaultKind> Trapped(Step&& step) noexcept {
+std::optional<FaultKind> Trapped(Step&& step, FileFault* fileFault = nullptr) noexcept {
+  const auto keep = [&](const platform::FileError& e) {
+    if (fileFault) *fileFault = {e.what(), e.action == platform::FileError::Action::Write};
+  };
   try {
     step();
     return std::nullopt;
   } catch (const Fault& fault) {
     return fault.kind;
-  } catch (const platform::FileError&) {
+  } catch (const platform::FileTooLarge& e) {
+    keep(e);
+    return FaultKind::Limit;
+  } catch (const platform::FileError& e) {
+    keep(e);
     return FaultKind::FileIo;
   } catch (const std::bad_alloc&) {
     return FaultKind::Limit;
@@ -34,15 +42,17 @@ void ResetFlags(CompileState& s) {
   s.OperandSyntaxValid = s.QuotesClosed = s.ValueInRange = true;
   s.SymbolDuplicated = false;
   s.BytesWritten = 0;
+  s.LastFileFault = {};
 }
 
 }  // namespace
 
 void DeleteFailedOutput() noexcept {
-  const std::u16string& path = State().OutputPath;
+  const CompileState& s = State();
   // An output path that names an include file was never written: the file is the include's.
-  if (FileExists(path) && !FindIncludeRead(State(), path))
-    (void)Trapped([&] { platform::DeleteFileAt(path); });
+  (void)Trapped([&] {
+    if (!IsCompileInput(s, s.OutputPath)) platform::DeleteRegularFile(s.OutputPath);
+  });
 }
 
 std::int32_t RunCompile(CompileWindows& windows) noexcept {
@@ -55,7 +65,7 @@ std::int32_t RunCompile(CompileWindows& windows) noexcept {
   std::optional<FaultKind> fault;
   const auto pass = [&](int number, auto&& run) {
     (void)Trapped([&] { windows.Update(number); });
-    if (!fault) fault = Trapped(run);
+    if (!fault) fault = Trapped(run, &s.LastFileFault);
   };
 
   pass(1, [&] { BuildStatementList(s.SourceText); });

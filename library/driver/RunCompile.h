@@ -11,8 +11,8 @@ namespace brisel {
 // the result window was given. Never throws.
 std::int32_t RunCompile(CompileWindows& windows) noexcept;
 
-// Deletes the file at State().OutputPath when one is there (after a failed compile), unless it is
-// an include file that the compile read. Never throws.
+// What a failed compile leaves at State().OutputPath: a regular file there is deleted, unless it is
+// a file that the compile reads; a link, device or anything else stays as it is. Never throws.
 void DeleteFailedOutput() noexcept;
 
 }  // namespace brisel

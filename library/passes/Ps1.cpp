@@ -159,8 +159,12 @@ std::u16string FileNameOf(const std::u16string& path) {
   return slash == std::u16string::npos ? path : path.substr(slash + 1);
 }
 
-void ReadIncludeFile(CompileState& s, StatementBuilder& builder, const std::u16string& path) {
+// Lines of the file are reported under `operand`; a file that cannot be read, under the include
+// line itself.
+void ReadIncludeFile(CompileState& s, StatementBuilder& builder, const std::u16string& path,
+                     const std::u16string& operand) {
   platform::TextLineReader reader(path);
+  s.CurrentFile = operand;
   const std::u16string_view name = s.Statements.Keep(FileNameOf(path));
   s.IncludePaths.try_emplace(std::u16string(name), path);
   s.IncludesRead.push_back(path);
@@ -346,15 +350,14 @@ void BuildStatementList(std::u16string_view sourceText) {
         return;
       }
       const std::u16string operand(tokens.Operands[0]);
-      const std::u16string path = ResolveIncludePath(operand);
+      const std::u16string path = FindIncludeFile(operand, s.IncludeFolders);
       if (!FileExists(path)) {
         s.SourceFileFound = false;
         s.IncludePaths.try_emplace(operand, path);
         return;
       }
-      s.CurrentFile = operand;
       s.IncludePaths.try_emplace(operand, path);
-      ReadIncludeFile(s, builder, path);
+      ReadIncludeFile(s, builder, path, operand);
       if (s.IncludeFailed || StopAfterStatement(s)) return;
       continue;
     }

@@ -1,10 +1,13 @@
 // Pass 4: assembling and writing the output.
+#include <vector>
+
 #include "library/common/SourceHelpers.h"
 #include "library/driver/CompileState.h"
 #include "library/encoder/Encoder.h"
 #include "library/passes/Passes.h"
 #include "library/passes/StatementText.h"
 #include "platform/files/FileSystem.h"
+#include "platform/files/OutputFile.h"
 
 namespace brisel {
 
@@ -47,10 +50,14 @@ void WriteOutput(const std::u16string& outputPath) {
   CompileState& s = State();
   // An include file is read whole before this, so that writing over it would go unnoticed, and
   // lose it.
-  if (FindIncludeRead(s, outputPath)) throw platform::FileError("the output names an include file");
-  if (FileExists(outputPath)) platform::DeleteFileAt(outputPath);
+  if (FindIncludeRead(s, outputPath)) {
+    throw platform::FileError("the output names an include file",
+                              platform::FileError::Action::Write);
+  }
   s.ValueInRange = true;
-  platform::BinaryFileWriter out(outputPath);
+  // The program is at most 32767 bytes: it is gathered whole and written at once, so that the path
+  // holds either all of it or nothing of this compile.
+  std::vector<std::uint8_t> out;
 
   // An rb writes its zeros only when code follows it somewhere.
   const Int16 count = s.Statements.Count();
@@ -66,22 +73,23 @@ void WriteOutput(const std::u16string& outputPath) {
       const EncodedBytes bytes = EncodeFinalText(st, text).Bytes;
       if (!s.InstructionKnown || !s.OperandsValid || !s.MemorySyntaxValid ||
           !s.OperandSyntaxValid) {
-        break;
+        return;  // nothing is written: the driver takes away what stood at the path
       }
       // Every label after this statement was placed with its size: bytes of another length would
       // move them all.
       if (static_cast<long long>(bytes.Size()) != st.Size) {
         s.ValueInRange = false;
-        break;
+        return;
       }
-      out.Write(bytes.Span());
+      const std::span<const std::uint8_t> span = bytes.Span();
+      out.insert(out.end(), span.begin(), span.end());
       s.BytesWritten = Add16(s.BytesWritten, static_cast<Int16>(bytes.Size()));
     } else if (kind == StatementKind::Rb && i < lastCode && st.Size > 0) {
       s.BytesWritten = Add16(s.BytesWritten, st.Size);
-      out.WriteZeros(static_cast<std::size_t>(st.Size));
+      out.resize(out.size() + static_cast<std::size_t>(st.Size));
     }
   }
-  out.Close();
+  platform::WriteWholeFile(outputPath, out);
 }
 
 }  // namespace brisel

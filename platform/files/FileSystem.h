@@ -1,30 +1,47 @@
 #pragma once
-// The file services that the compiler relies on: the current directory, the file test, reading a
-// text file line by line in the single-byte code page, and creating, writing and deleting a file.
-// Paths are UTF-16 and are handed to the system as UTF-8.
+// The file services that the compiler relies on: the file tests, and reading a file whole or as
+// Windows-1251 text. Paths are UTF-16 and reach the system as UTF-8; a relative path is left to
+// the system to find from the current directory, whatever that directory is called.
 #include <cstdint>
-#include <cstdio>
-#include <memory>
-#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace platform {
 
-// A file that cannot be opened, read, created, written or deleted.
+// A file that cannot be opened, read, created, written or deleted. The text names the file and
+// the system's reason ("cannot write out.com: No space left on device").
 struct FileError : std::runtime_error {
-  using std::runtime_error::runtime_error;
+  enum class Action { Read, Write };
+  explicit FileError(const std::string& text, Action action = Action::Read)
+      : std::runtime_error(text), action(action) {}
+  Action action;
 };
 
-std::u16string CurrentDirectory();
+// A file that holds more than kMaxFileBytes.
+struct FileTooLarge : FileError {
+  using FileError::FileError;
+};
 
-// The whole content of a file; throws FileError.
+// The most that is read of any one file. A program that the 16-bit limits allow is far smaller; a
+// file that grows while it is read, or never ends, stops here.
+inline constexpr std::size_t kMaxFileBytes = std::size_t{64} << 20;
+
+// The path as the system takes it. Throws FileError for a path that has none that is faithful: a
+// lone surrogate (it would become U+FFFD and name another file) or a NUL.
+std::string NativePath(std::u16string_view path);
+
+// "cannot ACTION PATH: REASON", with the system's text for the error number.
+std::string Describe(std::string_view action, std::string_view path, int error);
+
+// The whole content of a file, at most kMaxFileBytes; throws FileError (FileTooLarge past that).
 std::string ReadFileBytes(std::u16string_view path);
 
+// The same of an open descriptor, such as standard input; `name` is what messages call it.
+std::string ReadDescriptorBytes(int descriptor, std::string_view name);
+
 // A whole Windows-1251 text file as Decode1251Lines gives it, decoded piece by piece as it is read
-// (its bytes are never held whole); throws FileError.
+// (its bytes are never held whole); at most kMaxFileBytes; throws FileError.
 std::u16string Read1251Lines(std::u16string_view path);
 
 // True for an existing regular file (or a link to one); false for anything else. Never throws.
@@ -34,13 +51,13 @@ bool IsRegularFile(std::u16string_view path) noexcept;
 // otherwise, and for a path that names nothing. Never throws.
 bool IsSameFile(std::u16string_view first, std::u16string_view second) noexcept;
 
-// Deletes the file; throws FileError when it exists and cannot be removed.
-void DeleteFileAt(std::u16string_view path);
+// True when `path` names the file that the descriptor has open (standard input redirected from
+// it, say). Never throws.
+bool IsOpenFile(int descriptor, std::u16string_view path) noexcept;
 
-struct FileCloser {
-  void operator()(std::FILE* f) const noexcept { std::fclose(f); }
-};
-using FileHandle = std::unique_ptr<std::FILE, FileCloser>;
+// Deletes the file at `path` when it is a regular file itself; a link, device, FIFO or folder is
+// left as it is. Throws FileError when such a file is there and cannot be removed.
+void DeleteRegularFile(std::u16string_view path);
 
 // Reads a text file in Windows-1251 one line at a time. A line ends at CR LF, at CR alone or at LF
 // alone; the line end is not part of the line and a final line end starts no further line. A UTF-8
@@ -56,24 +73,6 @@ class TextLineReader {
   void SkipByteOrderMark();
   std::string bytes_;
   std::size_t pos_ = 0;
-};
-
-// Creates (or truncates) a file and writes bytes to it. Close() reports a failed flush; the
-// destructor closes quietly.
-class BinaryFileWriter {
- public:
-  explicit BinaryFileWriter(std::u16string_view path);  // throws FileError
-  void Write(std::span<const std::uint8_t> bytes);      // throws FileError
-  void WriteZeros(std::size_t count);                   // throws FileError
-  // Writes what is buffered and closes; without it, bytes still buffered are dropped.
-  void Close();  // throws FileError
-
- private:
-  void Flush();  // throws FileError
-
-  FileHandle file_;
-  // Statements arrive a few bytes at a time: they are gathered here and written in large pieces.
-  std::vector<std::uint8_t> buffer_;
 };
 
 }  // namespace platform

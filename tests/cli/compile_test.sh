@@ -39,7 +39,7 @@ printf 'nop\r\nfrob ax\r\nnop\r\n' > inc/lib.inc
 printf 'nop\ninclude inc\\lib.inc\n' > main.asm
 err=$("$brisel" main.asm -o main.com 2>&1 >/dev/null); rc=$?
 check "include failure exit" 1 $rc
-check "include failure line" "$work/inc/lib.inc:2: error: Неизвесная инструкция." "$err"
+check "include failure line" "inc/lib.inc:2: error: Неизвесная инструкция." "$err"
 
 printf 'include missing.inc\n' > miss.asm
 err=$("$brisel" miss.asm 2>&1 >/dev/null)
@@ -47,7 +47,7 @@ check "missing include" "miss.asm:1: error: Файл не найден." "$err"
 
 err=$("$brisel" hello.asm -o "$work/no/such/dir/x.com" 2>&1 >/dev/null); rc=$?
 check "unwritable output exit" 1 $rc
-check "unwritable output" "hello.asm:18: error: Ошибка ввода-вывода файла." "$err"
+check "unwritable output" "brisel: cannot write $work/no/such/dir/x.com: No such file or directory" "$err"
 
 "$brisel" missing.asm >/dev/null 2>&1; check "missing source exit" 2 $?
 "$brisel" inc >/dev/null 2>&1; check "folder as source exit" 2 $?
@@ -77,7 +77,7 @@ expected='     1 0000                     org $0100
      7 0115 90                  nop
      8 0116'
 check "listing" "$expected" "$(cat list.lst)"
-check "make rule" "$(printf 'list.com: list.asm %s/lib.inc\n\n%s/lib.inc:' "$work" "$work")" "$(cat list.d)"
+check "make rule" "$(printf 'list.com: list.asm lib.inc\n\nlib.inc:')" "$(cat list.d)"
 rm -f list.lst list.d
 printf 'jmp @nowhere\r\n' > nolist.asm
 "$brisel" nolist.asm -l nolist.lst -M nolist.d >/dev/null 2>&1
@@ -96,12 +96,129 @@ done
 printf 'org $0100\r\ninclude lib.inc\r\n' > uses.asm
 err=$("$brisel" uses.asm -o ./lib.inc 2>&1 >/dev/null); rc=$?
 check "output names an include: exit" 1 $rc
-check "output names an include" "brisel: the output would replace the include file $work/lib.inc" "$err"
+check "output names an include" "brisel: the output would replace the include file lib.inc" "$err"
 "$brisel" uses.asm -l lib.inc -M uses.d >/dev/null 2>&1; rc=$?
 check "listing names an include: exit" 1 $rc
 check "listing names an include: nothing left" "no no" \
   "$([ -e uses.com ] && echo yes || echo no) $([ -e uses.d ] && echo yes || echo no)"
 check "include kept" "db 7" "$(tr -d '\r\n' < lib.inc)"
+
+exists() { [ -e "$1" ] && echo yes || echo no; }
+
+# Standard input is a file that the compile reads: redirected from the output, it is refused.
+printf 'frob\r\n' > sin.asm
+"$brisel" - -o sin.asm < sin.asm >/dev/null 2>&1; rc=$?
+check "stdin is the output: exit" 2 $rc
+check "stdin is the output: source kept" "frob" "$(tr -d '\r\n' < sin.asm)"
+cp hello.asm sin-good.asm
+"$brisel" - -o ./sin-good.asm -l x.lst < sin-good.asm >/dev/null 2>&1; rc=$?
+check "stdin is the output of a good compile: exit" 2 $rc
+check "stdin is the output of a good compile: source kept" "$(cat hello.asm)" "$(cat sin-good.asm)"
+
+# Standard input that cannot be read is a usage error, not an empty program.
+"$brisel" - -o empty.com < inc >/dev/null 2>&1; rc=$?
+check "stdin a folder" "2 no" "$rc $(exists empty.com)"
+"$brisel" - -o empty.com <&- >/dev/null 2>&1; rc=$?
+check "stdin closed" "2 no" "$rc $(exists empty.com)"
+
+# A leading dot starts a name, not an extension.
+printf 'nop\n' > .prog
+"$brisel" .prog >/dev/null 2>&1; check ".prog" "0 90" "$? $(od -An -tx1 .prog.com | tr -d ' \n')"
+rm -f .prog.com
+"$brisel" ./.prog >/dev/null 2>&1; check "./.prog" "0 90" "$? $(od -An -tx1 .prog.com | tr -d ' \n')"
+
+# A failed write to standard output is a failure.
+if [ -c /dev/full ]; then
+  "$brisel" --encode 'mov ax,bx' > /dev/full 2>/dev/null; check "stdout full: exit" 1 $?
+else
+  echo "not run here: standard output on a full device (no /dev/full)"
+fi
+
+# Files that cannot be written or read are named with the system's reason.
+err=$("$brisel" hello.asm -l "$work/no/x.lst" 2>&1 >/dev/null); rc=$?
+check "unwritable listing" "1 brisel: cannot write $work/no/x.lst: No such file or directory" "$rc $err"
+check "unwritable listing takes the output away" "no" "$(exists hello.com)"
+printf 'nop\r\ninclude /proc/self/mem\r\n' > mem.asm
+err=$("$brisel" mem.asm 2>&1 >/dev/null)
+check "unreadable include" \
+  "mem.asm:2: error: Ошибка ввода-вывода файла: cannot read /proc/self/mem: Input/output error" "$err"
+
+# Make has no way to write a line break in a name.
+printf 'nop\n' > 'line
+break.asm'
+err=$("$brisel" 'line
+break.asm' -M lb.d 2>&1 >/dev/null); rc=$?
+check "line break in a make rule: exit" 1 $rc
+check "line break in a make rule: nothing left" "no no" "$(exists lb.d) $(exists 'line
+break.com')"
+case "$err" in *"make cannot spell a line break"*) ;; *) check "line break in a make rule: message" "a message" "$err" ;; esac
+
+# A current folder whose name is no UTF-8: includes are found, the make rule names them.
+mkdir $'caf\xe9'
+(
+  cd $'caf\xe9' || exit 1
+  printf 'include lib.inc\r\nnop\r\n' > m.asm
+  printf 'db 7\r\n' > lib.inc
+  "$brisel" m.asm -M m.d >/dev/null 2>&1
+  echo "$? $(od -An -tx1 m.com | tr -d ' \n') $(cat m.d | tr '\n' '|')"
+) > caf.result
+check "folder not UTF-8" "0 0790 m.com: m.asm lib.inc||lib.inc:|" "$(cat caf.result)"
+
+# A listing that does not fit on the disk: nothing of it is left, and the output goes too.
+if [ "$(id -u)" = 0 ] && unshare --mount --propagation private true 2>/dev/null; then
+  mkdir disk
+  for i in $(seq 3000); do printf 'nop\r\n'; done > big.asm
+  unshare --mount --propagation private bash -c '
+    mount -t tmpfs -o size=64k tmpfs disk || exit
+    "$1" big.asm -o disk/big.com -l disk/big.lst 2>&1 >/dev/null
+    echo "exit $?"
+    ls -A disk' sh "$brisel" > disk.result
+  check "full disk" "$(printf 'brisel: cannot write disk/big.lst: No space left on device\nexit 1')" \
+    "$(cat disk.result)"
+else
+  echo "not run here: a listing on a full disk (needs root to mount a 64 KiB tmpfs)"
+fi
+
+# A compile killed at any moment leaves the old output or the whole new one, never a part.
+awk 'BEGIN { print "org $0100\r"
+  for (i = 0; i < 30000; i++) { r = i % 6
+    if (r == 0) printf "l%d: mov ax,bx\r\n", i; else if (r == 1) printf "x%d:\r\n", i
+    else if (r == 2) printf "jne @l%d\r\n", i - 2 - (i - 2) % 6
+    else if (r == 3) print "; a comment\r"; else print "nop\r" } }' > kill.asm
+"$brisel" kill.asm -o whole.com >/dev/null; check "the program to kill compiles" 0 $?
+partial=""
+for ms in $(seq 1 24); do
+  echo old > kill.com
+  timeout -s KILL "$(printf '0.%03d' $((ms / 2)))$((ms % 2 * 5))" "$brisel" kill.asm -o kill.com \
+    >/dev/null 2>&1
+  if ! cmp -s kill.com whole.com && [ "$(cat kill.com 2>/dev/null)" != old ]; then
+    partial="$partial $ms"
+  fi
+done
+check "killed compiles leave no partial output (at half-milliseconds)" "" "$partial"
+
+# Include files: the current directory, then the source's folder, then each -I folder in order;
+# the make rule names the files found.
+mkdir -p search/src search/one search/two
+cd search
+printf 'include a.inc\r\ninclude b.inc\r\ninclude c.inc\r\n' > src/main.asm
+printf 'db 5\r\n' > a.inc
+printf 'db 1\r\n' > src/a.inc
+printf 'db 2\r\n' > one/b.inc
+printf 'db 9\r\n' > two/b.inc
+printf 'db 3\r\n' > two/c.inc
+"$brisel" src/main.asm -I one -Itwo -o s.com -M s.d >/dev/null 2>&1; rc=$?
+check "include search order" "0 05 02 03" "$rc$(od -An -tx1 s.com)"
+check "include search make rule" \
+  "$(printf 's.com: src/main.asm a.inc one/b.inc two/c.inc\n\na.inc:\n\none/b.inc:\n\ntwo/c.inc:')" \
+  "$(cat s.d)"
+rm a.inc
+"$brisel" src/main.asm -I two -I one -o s.com >/dev/null 2>&1; rc=$?
+check "include from the source folder, -I in the order given" "0 01 09 03" "$rc$(od -An -tx1 s.com)"
+err=$("$brisel" src/main.asm -o s.com 2>&1 >/dev/null); rc=$?
+check "include found in no folder" "1 src/main.asm:2: error: Файл не найден." "$rc $err"
+"$brisel" src/main.asm -I >/dev/null 2>&1; check "-I without a folder" 2 $?
+cd "$work"
 
 echo "$((checks - failures)) passed, $failures failed"
 [ $failures -eq 0 ]

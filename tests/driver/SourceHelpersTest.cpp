@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 #include "library/common/SourceHelpers.h"
 #include "library/driver/CompileState.h"
@@ -17,30 +18,49 @@ using testing_support::N;
 using testing_support::TempFolder;
 using testing_support::U;
 
-TEST(ResolveIncludePath, JoinsNamesToTheCurrentDirectory) {
-  TempFolder folder;
-  const std::string cwd = folder.Path();
+// A relative name is left to the system, which finds it from the current directory whatever that
+// directory is called.
+TEST(ResolveIncludePath, LeavesRelativeNamesToTheSystem) {
   const struct {
     const char* operand;
     std::string path;
   } cases[] = {
-      {"lib.inc", cwd + "/lib.inc"},
-      {"\"my lib.inc\"", cwd + "/my lib.inc"},
+      {"lib.inc", "lib.inc"},
+      {"\"my lib.inc\"", "my lib.inc"},
       {"/asm/lib.inc", "/asm/lib.inc"},
       {"\"/asm/lib.inc\"", "/asm/lib.inc"},
-      {"sub\\lib.inc", cwd + "/sub/lib.inc"},
+      {"sub\\lib.inc", "sub/lib.inc"},
       {"\\asm\\lib.inc", "/asm/lib.inc"},
-      {"\"", cwd + "/"},
-      {"", cwd + "/"},
-      {"\"x", cwd + "/"},
+      {"\"", ""},
+      {"", ""},
+      {"\"x", ""},
   };
   for (const auto& c : cases) EXPECT_EQ(N(ResolveIncludePath(U(c.operand))), c.path) << c.operand;
 }
 
-TEST(ResolveIncludePath, AddsNoSecondSlashAtTheRoot) {
+// The current directory first, then each folder in order; the first file that is there wins.
+TEST(FindIncludeFile, LooksInTheCurrentDirectoryThenInEachFolder) {
   TempFolder folder;
-  ASSERT_EQ(chdir("/"), 0);
-  EXPECT_EQ(N(ResolveIncludePath(u"lib.inc")), "/lib.inc");
+  for (const char* dir : {"one", "two", "two/sub"}) std::filesystem::create_directory(dir);
+  for (const char* file : {"here.inc", "one/first.inc", "two/first.inc", "two/second.inc",
+                           "one/here.inc", "two/sub/deep.inc"}) {
+    std::ofstream(file) << "nop";
+  }
+  const std::vector<std::u16string> folders = {u"one", u"two/"};
+  const struct {
+    const char* operand;
+    const char* path;
+  } cases[] = {
+      {"here.inc", "here.inc"},          // the current directory before any folder
+      {"first.inc", "one/first.inc"},    // the first folder that holds it
+      {"second.inc", "two/second.inc"},  // a folder written with its slash
+      {"sub\\deep.inc", "two/sub/deep.inc"},
+      {"missing.inc", "missing.inc"},  // found nowhere: the name from the current directory
+      {"/first.inc", "/first.inc"},    // an absolute name is not looked for in folders
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(N(FindIncludeFile(U(c.operand), folders)), c.path) << c.operand;
+  EXPECT_EQ(N(FindIncludeFile(u"first.inc", {})), "first.inc");  // the library's rule
 }
 
 TEST(FileExists, TrueForRegularFilesOnly) {

@@ -22,6 +22,7 @@
 #include <string_view>
 #include <vector>
 
+#include "library/driver/CompileInputs.h"
 #include "library/driver/CompileState.h"
 #include "library/driver/CompileWindows.h"
 #include "library/driver/RunCompile.h"
@@ -193,7 +194,8 @@ void CheckFailureLine(const Outcome& r, const std::u16string& source) {
     const auto& paths = brisel::State().IncludePaths;
     const auto it = paths.find(r.shownFile);
     Require(it != paths.end(), "the include file of a failure has a path");
-    lines = FileLines(fs::path(platform::ToUtf8(it->second)));
+    // Include paths are found from the folder that the compile ran in.
+    lines = FileLines(workspace->Path() / fs::path(platform::ToUtf8(it->second)));
   }
   Require(r.shownLine >= 1 && static_cast<std::size_t>(r.shownLine) <= lines,
           "a failure names a line of its file");
@@ -328,13 +330,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   }
 
-  // With the first include file as the output: a compile that read it leaves it as it was.
+  // With the first include file as the output: a compile whose main text names it, whether pass 1
+  // got that far or not, fails and leaves it as it was.
   if (pieces.size() > 1) {
     const fs::path include = workspace->Path() / kIncludeNames[0];
     const Outcome over = Compile(source, include);
-    if (brisel::FindIncludeRead(brisel::State(), platform::FromUtf8(include.string()))) {
+    const bool input = [&] {
+      CurrentDirectory inFolder(workspace->Path());
+      return brisel::IsCompileInput(brisel::State(), platform::FromUtf8(include.string()));
+    }();
+    if (input) {
       Require(over.code != 0 && over.outputIsFile && over.output == pieces[1],
-              "a compile fails without touching an include file that it read and would write");
+              "a compile fails without touching an include file that its main text names");
     }
   }
   return 0;

@@ -233,7 +233,8 @@ TEST_F(Compiles, PassFourRefusesBytesThatDisagreeWithTheSize) {
   WriteOutput(State().OutputPath = testing_support::U(folder.File("net.com")));
   EXPECT_FALSE(State().ValueInRange);
   EXPECT_EQ(State().CurrentLine, 2);
-  EXPECT_EQ(folder.Read("net.com"), "\x90");
+  // The output is written whole or not at all: the nop before the statement is not.
+  EXPECT_FALSE(folder.Exists("net.com"));
 }
 
 }  // namespace

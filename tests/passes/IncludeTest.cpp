@@ -69,8 +69,9 @@ TEST_F(Includes, FailuresNameTheirLine) {
       {"duplicate across files", Lines({"x: nop", "include dup.inc"}), 10, 2, "dup.inc"},
       {"unclosed quote inside", Lines({"include quote.inc"}), 6, 1, "quote.inc"},
       {"two operands", Lines({"include a,b"}), 2, 1, ""},
-      // Mended: an include file that exists but cannot be read is a file error, not a success.
-      {"unreadable file", Lines({"nop", "include /proc/self/mem"}), 11, 2, "/proc/self/mem"},
+      // An include file that exists but cannot be read is a file error, not a success, at the
+      // include line: none of the file's own lines was read.
+      {"unreadable file", Lines({"nop", "include /proc/self/mem"}), 11, 2, ""},
   };
   for (const auto& c : cases) {
     const auto r = Compile(c.main);

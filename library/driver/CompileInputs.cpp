@@ -1,0 +1,41 @@
+#include "library/driver/CompileInputs.h"
+
+#include <algorithm>
+
+#include "library/common/SourceHelpers.h"
+#include "library/passes/Ps1.h"
+#include "platform/files/FileSystem.h"
+
+namespace brisel {
+
+using namespace std::string_view_literals;  // literals whose length is known when compiling
+
+std::vector<std::u16string> IncludesNamedIn(std::u16string_view text,
+                                            std::span<const std::u16string> folders) {
+  std::vector<std::u16string> paths;
+  constexpr std::u16string_view kLineEnd = u"\r\n"sv;
+  // Only the lines that hold the word are cut into tokens.
+  std::size_t from = 0;
+  for (std::size_t at; (at = text.find(u"include"sv, from)) != std::u16string_view::npos;) {
+    const std::size_t before = text.rfind(kLineEnd, at);
+    const std::size_t start = before == std::u16string_view::npos ? 0 : before + kLineEnd.size();
+    const std::size_t end = std::min(text.find(kLineEnd, at), text.size());
+    const LineTokens tokens = TokeniseLine(text.substr(start, end - start));
+    if (tokens.Mnemonic == u"include"sv) {
+      for (const std::u16string& operand : tokens.Operands)
+        paths.push_back(FindIncludeFile(operand, folders));
+    }
+    from = end;
+  }
+  return paths;
+}
+
+bool IsCompileInput(const CompileState& state, std::u16string_view path) {
+  if (FindIncludeRead(state, path)) return true;
+  const std::vector<std::u16string> named = IncludesNamedIn(state.SourceText, state.IncludeFolders);
+  return std::any_of(named.begin(), named.end(), [path](const std::u16string& include) {
+    return platform::IsSameFile(include, path);
+  });
+}
+
+}  // namespace brisel

@@ -1,0 +1,127 @@
+// Reading files: the bound on what is read, read errors, and paths that name no file faithfully.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <pthread.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <thread>
+
+#include "platform/files/FileSystem.h"
+#include "support/TempFolder.h"
+
+namespace platform {
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::TempFolder;
+
+TEST(BoundedReads, AFileLargerThanTheBoundIsRefused) {
+  TempFolder folder;
+  // Sparse: it takes no room on the disk.
+  folder.Write("big.inc", "");
+  fs::resize_file(folder.File("big.inc"), kMaxFileBytes + 1);
+  EXPECT_THROW(ReadFileBytes(u"big.inc"), FileTooLarge);
+  EXPECT_THROW(Read1251Lines(u"big.inc"), FileTooLarge);
+  fs::resize_file(folder.File("big.inc"), 1000);
+  EXPECT_EQ(ReadFileBytes(u"big.inc"), std::string(1000, '\0'));
+}
+
+// A file that never ends (a FIFO that a writer keeps filling) is read only up to the bound.
+TEST(BoundedReads, AFileThatNeverEndsStopsAtTheBound) {
+  TempFolder folder;
+  ASSERT_EQ(mkfifo(folder.File("endless").c_str(), 0600), 0);
+  std::thread writer([path = folder.File("endless")] {
+    // The writer learns that the reader has gone from EPIPE, not from a signal that ends the test.
+    sigset_t pipe;
+    sigemptyset(&pipe);
+    sigaddset(&pipe, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
+    const int fd = open(path.c_str(), O_WRONLY);
+    const std::string lines(65536, '\n');
+    while (write(fd, lines.data(), lines.size()) > 0) {
+    }
+    close(fd);
+  });
+  EXPECT_THROW(ReadFileBytes(u"endless"), FileTooLarge);
+  writer.join();
+}
+
+TEST(ReadErrors, NameTheFileAndTheReason) {
+  TempFolder folder;
+  fs::create_directory(folder.File("dir"));
+  const int dir = open(folder.File("dir").c_str(), O_RDONLY);
+  const struct {
+    const char* name;
+    std::function<void()> read;
+    std::string message;
+  } cases[] = {
+      {"a folder as standard input", [&] { ReadDescriptorBytes(dir, "standard input"); },
+       "cannot read standard input: Is a directory"},
+      {"a closed descriptor", [] { ReadDescriptorBytes(-1, "standard input"); },
+       "cannot read standard input: Bad file descriptor"},
+      {"a missing file", [] { ReadFileBytes(u"missing.inc"); },
+       "cannot read missing.inc: No such file or directory"},
+  };
+  for (const auto& c : cases) {
+    std::string message = "no error";
+    try {
+      c.read();
+    } catch (const FileError& e) {
+      message = e.what();
+    }
+    EXPECT_EQ(message, c.message) << c.name;
+  }
+  close(dir);
+}
+
+// A lone surrogate has no UTF-8 form; written as U+FFFD it would name another file, which must not
+// be read, taken for the file or deleted.
+TEST(Paths, ALoneSurrogateNamesNoFile) {
+  TempFolder folder;
+  const std::string other = "keep\xEF\xBF\xBD.txt";
+  folder.Write(other, "kept");
+  const std::u16string lone = u"keep\xD800.txt";
+  EXPECT_THROW(NativePath(lone), FileError);
+  EXPECT_FALSE(IsRegularFile(lone));
+  EXPECT_FALSE(IsSameFile(lone, u"keep\xFFFD.txt"));
+  EXPECT_THROW(ReadFileBytes(lone), FileError);
+  EXPECT_THROW(DeleteRegularFile(lone), FileError);
+  EXPECT_EQ(folder.Read(other), "kept");
+  EXPECT_EQ(NativePath(u"caf\xE9\xD83D\xDE00"), "caf\xC3\xA9\xF0\x9F\x98\x80");  // a pair is fine
+}
+
+TEST(DeleteRegularFile, TakesAwayRegularFilesOnly) {
+  TempFolder folder;
+  folder.Write("out.com", "x");
+  folder.Write("target", "kept");
+  fs::create_symlink("target", folder.File("link"));
+  ASSERT_EQ(mkfifo(folder.File("fifo").c_str(), 0600), 0);
+  for (const char16_t* path : {u"out.com", u"link", u"fifo", u"missing"}) DeleteRegularFile(path);
+  EXPECT_FALSE(folder.Exists("out.com"));
+  EXPECT_TRUE(fs::is_symlink(folder.File("link")));
+  EXPECT_EQ(folder.Read("target"), "kept");
+  EXPECT_TRUE(fs::is_fifo(folder.File("fifo")));
+}
+
+TEST(IsOpenFile, ComparesTheOpenFileWithThePath) {
+  TempFolder folder;
+  folder.Write("a.asm", "nop");
+  folder.Write("b.asm", "nop");
+  fs::create_symlink("a.asm", folder.File("link.asm"));
+  const int fd = open(folder.File("a.asm").c_str(), O_RDONLY);
+  EXPECT_TRUE(IsOpenFile(fd, u"a.asm"));
+  EXPECT_TRUE(IsOpenFile(fd, u"./link.asm"));
+  EXPECT_FALSE(IsOpenFile(fd, u"b.asm"));
+  EXPECT_FALSE(IsOpenFile(fd, u"missing.asm"));
+  close(fd);
+  EXPECT_FALSE(IsOpenFile(fd, u"a.asm"));
+}
+
+}  // namespace
+}  // namespace platform
