@@ -14,8 +14,8 @@
 #include <string_view>
 #include <vector>
 
-#include "cli/Listing.h"
 #include "library/driver/CompileState.h"
+#include "library/driver/Listing.h"
 #include "library/driver/RunCompile.h"
 #include "library/encoder/Encoder.h"
 #include "library/encoder/InstructionTable.h"
@@ -201,9 +201,9 @@ int WriteReports(const Options& o) {
     return 1;
   }
   try {
-    if (!o.listing.empty()) platform::WriteWholeFile(FromUtf8(o.listing), cli::BuildListing());
+    if (!o.listing.empty()) platform::WriteWholeFile(FromUtf8(o.listing), brisel::BuildListing());
     if (!o.depfile.empty())
-      platform::WriteWholeFile(FromUtf8(o.depfile), cli::BuildMakeRule(o.output, o.source));
+      platform::WriteWholeFile(FromUtf8(o.depfile), brisel::BuildMakeRule(o.output, o.source));
   } catch (const std::exception& e) {
     std::cerr << "brisel: " << e.what() << '\n';
     return 1;

@@ -12,6 +12,17 @@
 
 namespace brisel {
 
+// `n` fresh elements, their values undefined. A standard library without make_unique_for_overwrite
+// (Emscripten's of 3.1) gives them zeroed.
+template <typename T>
+std::unique_ptr<T[]> FreshArray(std::size_t n) {
+#if defined(__cpp_lib_smart_ptr_for_overwrite)
+  return std::make_unique_for_overwrite<T[]>(n);
+#else
+  return std::make_unique<T[]>(n);
+#endif
+}
+
 template <typename T>
 class BlockStore {
   static_assert(std::is_trivially_copyable_v<T>);
@@ -22,12 +33,11 @@ class BlockStore {
     if (n == 0) return {};
     if (n > kBlockSize) {
       // An outsized piece gets a block of its own.
-      large_.push_back(std::make_unique_for_overwrite<T[]>(n));
+      large_.push_back(FreshArray<T>(n));
       return {large_.back().get(), n};
     }
     if (used_ + n > kBlockSize || next_ == 0) {
-      if (next_ == blocks_.size())
-        blocks_.push_back(std::make_unique_for_overwrite<T[]>(kBlockSize));
+      if (next_ == blocks_.size()) blocks_.push_back(FreshArray<T>(kBlockSize));
       ++next_;
       used_ = 0;
     }

@@ -10,8 +10,12 @@
 #include <system_error>
 #include <utility>
 
+#include "platform/files/Descriptor.h"
+
 namespace com {
 namespace {
+
+using platform::Descriptor;
 
 // As many links as Linux follows in one path.
 constexpr int kMaxLinks = 40;
@@ -47,22 +51,6 @@ RegistryProblem TooLarge() {
 bool Missing(int error) {
   return error == ENOENT || error == ENOTDIR;
 }
-
-class Descriptor {
- public:
-  explicit Descriptor(int fd) : fd_(fd) {}
-  ~Descriptor() {
-    if (fd_ >= 0) close(fd_);
-  }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  int Get() const { return fd_; }
-  // Closes it now, reporting whether that went well.
-  bool Close() { return close(std::exchange(fd_, -1)) == 0; }
-
- private:
-  int fd_;
-};
 
 bool WriteAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {

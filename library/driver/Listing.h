@@ -1,8 +1,8 @@
 #pragma once
-// Reports that the command line writes beside the output after a successful compile.
+// Reports of a successful compile that front ends write beside the output or show.
 #include <string>
 
-namespace cli {
+namespace brisel {
 
 // One line per source line, the main text's and the include files' (marked <1>): line number,
 // offset, the bytes emitted for that line, the source text. Long data wraps onto further lines;
@@ -13,4 +13,4 @@ std::string BuildListing();
 // Throws std::invalid_argument for a path that make cannot spell (one with a line break).
 std::string BuildMakeRule(const std::string& output, const std::string& source);
 
-}  // namespace cli
+}  // namespace brisel

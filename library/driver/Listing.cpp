@@ -1,10 +1,12 @@
-#include "cli/Listing.h"
+#include "library/driver/Listing.h"
 
-#include <cstdio>
+#include <algorithm>
+#include <charconv>
 #include <optional>
 #include <set>
 #include <stdexcept>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "library/common/SourceHelpers.h"
@@ -13,19 +15,30 @@
 #include "platform/files/CodePage.h"
 #include "platform/files/FileSystem.h"
 
-namespace cli {
+namespace brisel {
 
 using namespace std::string_view_literals;  // literals whose length is known when compiling
 namespace {
 
-using brisel::Statement;
-
 constexpr std::size_t kBytesPerRow = 9;
 
+// Appends the low `digits` hexadecimal digits of `value`, upper-case.
+void AppendHex(std::string& out, unsigned value, int digits) {
+  static constexpr std::string_view kDigits = "0123456789ABCDEF";
+  for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4) out += kDigits[(value >> shift) & 0xF];
+}
+
 std::string Hex(unsigned value, int digits) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%0*X", digits, value);
+  std::string text;
+  AppendHex(text, value, digits);
   return text;
+}
+
+// The text as UTF-8; a line of ASCII, the usual kind, is copied as it is.
+std::string Utf8(std::u16string_view text) {
+  if (std::all_of(text.begin(), text.end(), [](char16_t c) { return c < 0x80; }))
+    return std::string(text.begin(), text.end());
+  return platform::ToUtf8(text);
 }
 
 class ListingWriter {
@@ -43,11 +56,11 @@ class ListingWriter {
       if (st.Mnemonic == u"rb"sv) {
         reserved = "<res " + Hex(static_cast<std::uint16_t>(st.Size), 4) + ">";
       } else if (st.Mnemonic != u"org"sv && !st.Mnemonic.empty() && st.Encoded) {
-        for (std::uint8_t b : st.Encoded->Bytes.Span()) bytes += Hex(b, 2);
+        for (std::uint8_t b : st.Encoded->Bytes.Span()) AppendHex(bytes, b, 2);
       }
       ++next_;
     }
-    const std::string source = (included ? "<1> " : "") + platform::ToUtf8(text);
+    const std::string source = (included ? "<1> " : "") + Utf8(text);
     std::string column = reserved.empty() ? bytes.substr(0, 2 * kBytesPerRow) : reserved;
     const bool wraps = bytes.size() > 2 * kBytesPerRow;
     Row(number, offset ? Hex(*offset, 4) : "", column + (wraps ? "-" : ""), source);
@@ -60,17 +73,23 @@ class ListingWriter {
     }
   }
 
-  std::string Text() const { return out_; }
+  std::string Take() { return std::move(out_); }
 
  private:
-  void Row(int number, const std::string& offset, const std::string& bytes,
-           const std::string& source) {
-    char head[32];
-    std::snprintf(head, sizeof head, "%6d ", number);
-    std::string row = head + (offset.empty() ? std::string(4, ' ') : offset) + " " + bytes;
-    if (!source.empty()) row.append(row.size() < 32 ? 32 - row.size() : 1, ' ').append(source);
-    while (!row.empty() && row.back() == ' ') row.pop_back();
-    out_ += row + "\n";
+  // Written straight onto the text: a listing has a row for every line of the program.
+  void Row(int number, std::string_view offset, std::string_view bytes, std::string_view source) {
+    const std::size_t start = out_.size();
+    char digits[16];
+    const auto width = static_cast<std::size_t>(
+        std::to_chars(digits, digits + sizeof digits, number).ptr - digits);
+    out_.append(width < 6 ? 6 - width : 0, ' ').append(digits, width).append(1, ' ');
+    out_.append(offset.empty() ? "    "sv : offset).append(1, ' ').append(bytes);
+    if (!source.empty()) {
+      const std::size_t used = out_.size() - start;
+      out_.append(used < 32 ? 32 - used : 1, ' ').append(source);
+    }
+    while (out_.size() > start && out_.back() == ' ') out_.pop_back();
+    out_ += '\n';
   }
 
   const std::vector<Statement>& list_;
@@ -111,7 +130,7 @@ std::string BuildListing() {
     std::u16string included;
     for (int j = 1; reader.Next(included); ++j) listing.Line(j, included, name, true);
   }
-  return listing.Text();
+  return listing.Take();
 }
 
 std::string BuildMakeRule(const std::string& output, const std::string& source) {
@@ -131,4 +150,4 @@ std::string BuildMakeRule(const std::string& output, const std::string& source) 
   return rule;
 }
 
-}  // namespace cli
+}  // namespace brisel
