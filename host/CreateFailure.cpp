@@ -50,8 +50,8 @@ QString Cause(HRESULT status) {
 
 QString RegisterCommand(const QString& programFolder) {
   const QDir folder(programFolder);
-  // Installed (the library folder of this build's install, then plain lib/), then as built.
-  for (const char* candidate : {BRISEL_LIB_FROM_BIN "/libbrisel.so", "../lib/libbrisel.so",
+  // Installed (the server folder of this build's install, then plain lib/), then as built.
+  for (const char* candidate : {BRISEL_SERVER_FROM_BIN "/libbrisel.so", "../lib/libbrisel.so",
                                 "../library/libbrisel.so", "libbrisel.so"}) {
     const QFileInfo file(folder.filePath(QLatin1String(candidate)));
     if (file.isFile()) return QStringLiteral("regsvr ") + file.canonicalFilePath();
