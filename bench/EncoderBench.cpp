@@ -1,4 +1,4 @@
-// EncodeStatement over a mix of statement texts: every family of the table, registers, memory
+// Encode over a mix of statement texts: every family of the table, registers, memory
 // operands, immediates and failures.
 #include <benchmark/benchmark.h>
 
@@ -92,15 +92,15 @@ std::vector<std::u16string> StatementMix() {
   return mix;
 }
 
-void BM_EncodeStatementMix(benchmark::State& state) {
+void BM_EncodeMix(benchmark::State& state) {
   brisel::BuildInstructionTable();
   const auto mix = StatementMix();
   for (auto _ : state) {
-    for (const auto& text : mix) benchmark::DoNotOptimize(brisel::EncodeStatement(text));
+    for (const auto& text : mix) benchmark::DoNotOptimize(brisel::Encode(text));
   }
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * mix.size()));
 }
-BENCHMARK(BM_EncodeStatementMix);
+BENCHMARK(BM_EncodeMix);
 
 }  // namespace
 

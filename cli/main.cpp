@@ -60,8 +60,8 @@ std::string Message(std::int32_t code) {
 int Encode(std::string_view text) {
   using namespace brisel;
   BuildInstructionTable();
-  CompileState& state = State();
-  const EncodedBytes bytes = EncodeStatement(FromUtf8(text));
+  const Encoding encoding = brisel::Encode(FromUtf8(text));
+  const EncodedBytes& bytes = encoding.Bytes;
 
   std::string hex;
   for (std::size_t i = 0; i < bytes.Size(); ++i) {
@@ -74,13 +74,13 @@ int Encode(std::string_view text) {
 
   // Only the encoder's four flags take part here; the others stand at their no-failure values.
   CompileState flags;
-  flags.InstructionKnown = state.InstructionKnown;
-  flags.OperandsValid = state.OperandsValid;
-  flags.MemorySyntaxValid = state.MemorySyntaxValid;
-  flags.OperandSyntaxValid = state.OperandSyntaxValid;
+  flags.InstructionKnown = encoding.InstructionKnown;
+  flags.OperandsValid = encoding.OperandsValid;
+  flags.MemorySyntaxValid = encoding.MemorySyntaxValid;
+  flags.OperandSyntaxValid = encoding.OperandSyntaxValid;
   flags.SymbolsResolved = flags.QuotesClosed = flags.ValueInRange = flags.SourceFileFound = true;
-  const std::int32_t code = ChooseErrorCode(flags);
-  if (code == kSuccess) return 0;
+  const std::int32_t code = CodeNumber(ChooseErrorCode(flags));
+  if (code == CodeNumber(ErrorCode::Success)) return 0;
   std::cerr << Message(code) << '\n';
   return 1;
 }
@@ -247,7 +247,7 @@ int Compile(const std::vector<std::string_view>& args) {
   brisel::BuildInstructionTable();
   TerminalWindows windows;
   const std::int32_t code = brisel::RunCompile(windows);
-  if (code == brisel::kSuccess) {
+  if (code == CodeNumber(brisel::ErrorCode::Success)) {
     // Without its listing or make rule the compile has failed: a build must not take the output.
     if (const int reports = WriteReports(*options); reports != 0) {
       brisel::DeleteFailedOutput();
@@ -257,10 +257,14 @@ int Compile(const std::vector<std::string_view>& args) {
               << windows.bytes_ << ToUtf8(brisel::LoadText(104)) << '\n';
     return 0;
   }
-  if (code == brisel::kFileIoError && WouldReplaceInclude("the output", options->output)) return 1;
+  using brisel::ErrorCode;
+  if (code == CodeNumber(ErrorCode::FileIoError) &&
+      WouldReplaceInclude("the output", options->output))
+    return 1;
   const brisel::FileFault& fault = state.LastFileFault;
-  const bool faulted =
-      (code == brisel::kFileIoError || code == brisel::kSizeLimitExceeded) && !fault.Text.empty();
+  const bool faulted = (code == CodeNumber(ErrorCode::FileIoError) ||
+                        code == CodeNumber(ErrorCode::SizeLimitExceeded)) &&
+                       !fault.Text.empty();
   // A file that could not be written belongs to no source line.
   if (faulted && fault.Writing) {
     std::cerr << "brisel: " << fault.Text << '\n';

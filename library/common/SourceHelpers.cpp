@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "library/encoder/Encoder.h"
 #include "platform/files/FileSystem.h"
 
 namespace brisel {
@@ -37,16 +36,6 @@ bool FileExists(std::u16string_view path) noexcept {
 
 bool IsSymbolReference(std::u16string_view text) {
   return !text.empty() && text.front() == u'@';
-}
-
-std::int16_t InstructionLength(std::u16string_view statementText) {
-  return static_cast<std::int16_t>(EncodeStatement(statementText).Size());
-}
-
-std::vector<std::u16string> SplitAddressParts(std::u16string_view text) {
-  std::vector<std::u16string> parts;
-  ForEachAddressPart(text, [&](std::u16string_view piece) { parts.emplace_back(piece); });
-  return parts;
 }
 
 }  // namespace brisel

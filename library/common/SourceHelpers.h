@@ -26,14 +26,8 @@ bool FileExists(std::u16string_view path) noexcept;
 // True when the text begins with "@".
 bool IsSymbolReference(std::u16string_view text);
 
-// The number of bytes that the encoder produces for a statement text.
-std::int16_t InstructionLength(std::u16string_view statementText);
-
-// The operand cut at every "[", "+" and "]", each mark a piece of its own: texts at even indexes,
-// marks at odd ones.
-std::vector<std::u16string> SplitAddressParts(std::u16string_view text);
-
-// The same pieces, handed one by one to `visit` without building a vector.
+// The operand cut at every "[", "+" and "]", each mark a piece of its own, handed one by one to
+// `visit`: texts and marks take turns, a text (possibly empty) first and last.
 template <typename Visit>
 void ForEachAddressPart(std::u16string_view text, Visit&& visit) {
   std::size_t start = 0;

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "library/common/SourceHelpers.h"
-#include "library/passes/Ps1.h"
+#include "library/passes/BuildStatements.h"
 #include "platform/files/FileSystem.h"
 
 namespace brisel {

@@ -8,19 +8,33 @@ namespace brisel {
 
 void StatementList::Clear() {
   items_.clear();
+  blanks_.clear();
+  counted_ = 0;
+  last_ = {};
   labels_.Clear();
   texts_.Clear();
   operands_.Clear();
 }
 
+void StatementList::CheckRoom() const {
+  if (counted_ == INT16_MAX) throw Fault(FaultKind::Limit, "more than 32767 statements");
+}
+
+void StatementList::CountBlank(Int16 line, std::u16string_view file) {
+  CheckRoom();
+  ++counted_;
+  blanks_.push_back({file, static_cast<std::uint32_t>(items_.size()), line});
+  last_ = {line, file};
+}
+
 bool StatementList::Append(const Statement& statement) {
-  if (items_.size() >= static_cast<std::size_t>(INT16_MAX)) {
-    throw Fault(FaultKind::Limit, "more than 32767 statements");
-  }
+  CheckRoom();
   if (!statement.Label.empty() &&
       !labels_.Insert(statement.Label, static_cast<int>(items_.size())).second) {
     return false;
   }
+  ++counted_;
+  last_ = {statement.Line, statement.File};
   Statement& added = items_.emplace_back(statement);
   added.HasReference = std::any_of(
       added.Operands.begin(), added.Operands.end(),
@@ -40,22 +54,27 @@ const std::u16string* FindIncludeRead(const CompileState& state, std::u16string_
   return found == state.IncludesRead.end() ? nullptr : &*found;
 }
 
-std::int32_t ChooseErrorCode(const CompileState& s) {
+ErrorCode ChooseErrorCode(const CompileState& s) {
   // The order of the tests is not the order of the codes.
   const struct {
     bool failed;
-    std::int32_t code;
+    ErrorCode code;
   } tests[] = {
-      {!s.InstructionKnown, kUnknownInstruction}, {!s.ValueInRange, kValueOutOfRange},
-      {!s.SourceFileFound, kFileNotFound},        {s.IncludeFailed, kNestedInclude},
-      {s.SymbolDuplicated, kSymbolDuplicated},    {!s.OperandsValid, kBadOperands},
-      {!s.MemorySyntaxValid, kBadMemorySyntax},   {!s.OperandSyntaxValid, kBadOperandSyntax},
-      {!s.SymbolsResolved, kSymbolNotFound},      {!s.QuotesClosed, kMissingQuote},
+      {!s.InstructionKnown, ErrorCode::UnknownInstruction},
+      {!s.ValueInRange, ErrorCode::ValueOutOfRange},
+      {!s.SourceFileFound, ErrorCode::FileNotFound},
+      {s.IncludeFailed, ErrorCode::NestedInclude},
+      {s.SymbolDuplicated, ErrorCode::SymbolDuplicated},
+      {!s.OperandsValid, ErrorCode::BadOperands},
+      {!s.MemorySyntaxValid, ErrorCode::BadMemorySyntax},
+      {!s.OperandSyntaxValid, ErrorCode::BadOperandSyntax},
+      {!s.SymbolsResolved, ErrorCode::SymbolNotFound},
+      {!s.QuotesClosed, ErrorCode::MissingQuote},
   };
   for (const auto& t : tests) {
     if (t.failed) return t.code;
   }
-  return kSuccess;
+  return ErrorCode::Success;
 }
 
 }  // namespace brisel

@@ -8,6 +8,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "library/common/ErrorCode.h"
 #include "library/common/Fault.h"
 #include "library/common/TextMap.h"
 #include "library/common/TextStore.h"
@@ -48,11 +49,34 @@ struct Statement {
   bool Sized = false;
 };
 
-// Statements in source order, at most 32767 of them. Keeps the label index that the passes search:
-// the first statement that carries each label.
+// A statement of a line without label, mnemonic or operands (an empty line, a comment): counted,
+// not stored, since no pass does anything with it. What the listing needs of it is kept: where it
+// stood, and which statement was stored next (its offset is that statement's).
+struct BlankStatement {
+  std::u16string_view File;
+  std::uint32_t Next = 0;  // the index of the statement stored after it
+  Int16 Line = 0;
+};
+
+// Where a statement stands: its line and its file.
+struct StatementPlace {
+  Int16 Line = 0;
+  std::u16string_view File;
+};
+
+// Statements in source order, at most 32767 of them, blank ones included; the blank ones are only
+// counted. Keeps the label index that the passes search: the first statement that carries each
+// label.
 class StatementList {
  public:
+  // The statements stored, which the passes walk.
   Int16 Count() const { return static_cast<Int16>(items_.size()); }
+  // Every statement, stored or blank.
+  Int16 Counted() const { return counted_; }
+  const std::vector<BlankStatement>& Blanks() const { return blanks_; }
+  // The place of the last statement, stored or blank, if there is one: a walk over every
+  // statement ends there.
+  const StatementPlace* Last() const { return counted_ > 0 ? &last_ : nullptr; }
   bool Empty() const { return items_.empty(); }
   Statement& operator[](Int16 i) { return items_[static_cast<std::size_t>(i)]; }
   const Statement& operator[](Int16 i) const { return items_[static_cast<std::size_t>(i)]; }
@@ -61,10 +85,11 @@ class StatementList {
 
   void Clear();
   // Appends, unless an earlier statement carries the same label (then false); faults when the list
-  // already holds 32767 statements. The statement's texts must outlive the list's next Clear. Sets
+  // already counts 32767 statements. The statement's texts must outlive the list's next Clear. Sets
   // the appended statement's HasReference.
   bool Append(const Statement& statement);
-  bool HasLabel(std::u16string_view label) const { return labels_.Contains(label); }
+  // Counts a blank statement; faults as Append does at the limit.
+  void CountBlank(Int16 line, std::u16string_view file);
   // Index of the first statement whose Label equals `label`, or -1.
   int FindLabel(std::u16string_view label) const;
 
@@ -74,7 +99,12 @@ class StatementList {
   TextStore& Texts() { return texts_; }
 
  private:
+  void CheckRoom() const;  // faults when 32767 statements are counted
+
   std::vector<Statement> items_;
+  std::vector<BlankStatement> blanks_;
+  Int16 counted_ = 0;
+  StatementPlace last_;
   TextMap<int> labels_;
   TextStore texts_;
   BlockStore<std::u16string_view> operands_;
@@ -136,28 +166,11 @@ inline void ApplyFlags(const Encoding& e) {
   state.OperandSyntaxValid = e.OperandSyntaxValid;
 }
 
-// Result codes handed to the result window. 11 and 12 name the faults that the flags cannot.
-enum ErrorCode : std::int32_t {
-  kSuccess = 0,
-  kUnknownInstruction = 1,
-  kBadOperands = 2,
-  kSymbolNotFound = 3,
-  kBadMemorySyntax = 4,
-  kBadOperandSyntax = 5,
-  kMissingQuote = 6,
-  kValueOutOfRange = 7,
-  kNestedInclude = 8,
-  kFileNotFound = 9,
-  kSymbolDuplicated = 10,
-  kFileIoError = 11,
-  kSizeLimitExceeded = 12,
-};
-
 // The include file that pass 1 read and that `path` names too, however it is spelt, or null. An
 // output must never replace or remove one.
 const std::u16string* FindIncludeRead(const CompileState& state, std::u16string_view path);
 
 // The code of the first failing flag, tested in the fixed order; 0 when none fails.
-std::int32_t ChooseErrorCode(const CompileState& state);
+ErrorCode ChooseErrorCode(const CompileState& state);
 
 }  // namespace brisel

@@ -109,7 +109,7 @@ void Compile(OwnedResult& r, std::u16string source) {
   brisel::BuildInstructionTable();
   RecordingWindows windows;
   const std::int32_t code = brisel::RunCompile(windows);
-  if (code != brisel::kSuccess) {
+  if (code != CodeNumber(brisel::ErrorCode::Success)) {
     Fail(r, code, windows.line_, FailureFile(state, windows.file_));
     return;
   }
@@ -136,7 +136,7 @@ extern "C" BriselResult* brisel_compile(const uint8_t* source, size_t size, int3
   try {
     auto result = std::make_unique<OwnedResult>();
     OwnedResult& r = *result;
-    r.code = brisel::kSuccess;
+    r.code = CodeNumber(brisel::ErrorCode::Success);
     r.line = 0;
     const std::string_view bytes(reinterpret_cast<const char*>(source), source ? size : 0);
     std::u16string text =
@@ -149,7 +149,7 @@ extern "C" BriselResult* brisel_compile(const uint8_t* source, size_t size, int3
         // The scratch folder or the output could not be made or read back.
         r.outputBytes.clear();
         r.listingText.clear();
-        Fail(r, brisel::kFileIoError, 0, {});
+        Fail(r, CodeNumber(brisel::ErrorCode::FileIoError), 0, {});
       }
     }
     Publish(r);

@@ -11,7 +11,7 @@
 
 #include "library/common/SourceHelpers.h"
 #include "library/driver/CompileState.h"
-#include "library/passes/Ps1.h"
+#include "library/passes/BuildStatements.h"
 #include "platform/files/CodePage.h"
 #include "platform/files/FileSystem.h"
 
@@ -43,7 +43,8 @@ std::string Utf8(std::u16string_view text) {
 
 class ListingWriter {
  public:
-  explicit ListingWriter(const std::vector<Statement>& list) : list_(list) {}
+  explicit ListingWriter(const brisel::StatementList& list, unsigned endOffset)
+      : list_(list.Items()), blanks_(list.Blanks()), endOffset_(endOffset) {}
 
   // Lists one source line with the statements that came from it.
   void Line(int number, std::u16string_view text, const std::u16string& file, bool included) {
@@ -59,6 +60,12 @@ class ListingWriter {
         for (std::uint8_t b : st.Encoded->Bytes.Span()) AppendHex(bytes, b, 2);
       }
       ++next_;
+    }
+    // A blank statement stands where the statement stored after it begins.
+    if (!offset && nextBlank_ < blanks_.size() && blanks_[nextBlank_].File == file &&
+        blanks_[nextBlank_].Line == number) {
+      const std::size_t after = blanks_[nextBlank_++].Next;
+      offset = after < list_.size() ? static_cast<std::uint16_t>(list_[after].Offset) : endOffset_;
     }
     const std::string source = (included ? "<1> " : "") + Utf8(text);
     std::string column = reserved.empty() ? bytes.substr(0, 2 * kBytesPerRow) : reserved;
@@ -93,7 +100,10 @@ class ListingWriter {
   }
 
   const std::vector<Statement>& list_;
+  const std::vector<brisel::BlankStatement>& blanks_;
+  unsigned endOffset_;  // where the last statement ends
   std::size_t next_ = 0;
+  std::size_t nextBlank_ = 0;
   std::string out_;
 };
 
@@ -116,7 +126,7 @@ std::string MakeEscaped(const std::string& path) {
 
 std::string BuildListing() {
   const brisel::CompileState& s = brisel::State();
-  ListingWriter listing(s.Statements.Items());
+  ListingWriter listing(s.Statements, static_cast<std::uint16_t>(s.LocationCounter));
   int number = 0;
   for (std::u16string_view line : brisel::SourceLines(s.SourceText)) {
     listing.Line(++number, line, u"", false);

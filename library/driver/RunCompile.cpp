@@ -79,20 +79,20 @@ std::int32_t RunCompile(CompileWindows& windows) noexcept {
     }
   }
 
-  std::int32_t code = ChooseErrorCode(s);
-  if (code == kSuccess && fault) {
-    code = *fault == FaultKind::FileIo ? kFileIoError : kSizeLimitExceeded;
+  ErrorCode code = ChooseErrorCode(s);
+  if (code == ErrorCode::Success && fault) {
+    code = *fault == FaultKind::FileIo ? ErrorCode::FileIoError : ErrorCode::SizeLimitExceeded;
   }
 
   Int16 bytes = s.BytesWritten;
   Int16 line = s.CurrentLine;
   std::u16string file = s.CurrentFile;
-  std::int32_t errMsg = code;
+  std::int32_t errMsg = CodeNumber(code);
   (void)Trapped([&] { windows.ShowInfo(bytes, line, file, errMsg); });
-  if (code != kSuccess) DeleteFailedOutput();
+  if (code != ErrorCode::Success) DeleteFailedOutput();
   (void)Trapped([&] { windows.Update(5); });
   (void)Trapped([&] { windows.ShowResult(); });
-  return code;
+  return CodeNumber(code);
 }
 
 }  // namespace brisel

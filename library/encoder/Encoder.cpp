@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "library/driver/CompileState.h"
 #include "library/encoder/InstructionTable.h"
 #include "library/encoder/OperandFields.h"
 
@@ -143,27 +142,6 @@ EncodedBytes FillPattern(const PreparedForm& form, std::u16string_view trimmed, 
 
 }  // namespace
 
-BitString SubstituteField(const BitString& pattern, std::string_view field, char letter) {
-  if (pattern.View().find(letter) == std::string_view::npos) return pattern;
-  BitString out;
-  std::size_t used = 0;
-  std::size_t behindLast = 0;
-  for (char c : pattern.View()) {
-    if (c != letter) {
-      out.Push(c);
-    } else if (used < field.size()) {
-      out.Push(field[used++]);
-      behindLast = out.Size();
-    }
-  }
-  if (used == field.size()) return out;
-  BitString joined;
-  joined.Append(out.View().substr(0, behindLast));
-  joined.Append(field.substr(used));
-  joined.Append(out.View().substr(behindLast));
-  return joined;
-}
-
 EncodedBytes PatternBytes(std::span<const PatternRun> runs,
                           std::span<const std::string_view> fields) {
   // Bits beyond what a bit string holds are dropped, as a bit string would drop them.
@@ -228,16 +206,9 @@ Encoding EncodeSameShape(const Encoding& shape, std::u16string_view text) {
   return e;
 }
 
-EncodedBytes EncodeStatement(std::u16string_view text) {
-  const Encoding e = Encode(text);
-  ApplyFlags(e);
-  return e.Bytes;
-}
-
-bool CanEncode(std::u16string_view text) {
+FormMatch MatchForm(std::u16string_view text) {
   const Search search = FindForm(text, Trim(text));
-  if (search.classified) State().OperandSyntaxValid = search.lastHasClass;
-  return search.form != nullptr;
+  return {search.form != nullptr, search.classified, search.lastHasClass};
 }
 
 }  // namespace brisel

@@ -30,8 +30,8 @@ class EncodedBytes {
   std::uint8_t size_ = 0;
 };
 
-// What encoding one statement text gives: its bytes, whether a form matched (what CanEncode
-// answers), and the four flags as EncodeStatement leaves them. Touches no state.
+// What encoding one statement text gives: its bytes, whether a form matched, and the four result
+// flags of an encoding as it leaves them. Touches no state.
 struct Encoding {
   EncodedBytes Bytes;
   bool Matched = false;
@@ -49,20 +49,20 @@ Encoding Encode(std::u16string_view text);
 // the same flags but those that the fields decide, so the form is not looked for again.
 Encoding EncodeSameShape(const Encoding& shape, std::u16string_view text);
 
-// Encodes a statement text ("mov ax,0005", "nop "). Sets InstructionKnown, OperandsValid,
-// MemorySyntaxValid and OperandSyntaxValid afresh.
-EncodedBytes EncodeStatement(std::u16string_view text);
-
-// Whether some form of the statement's mnemonic matches, by the same search as EncodeStatement.
-// Fills nothing; of the flags only OperandSyntaxValid is touched, by the operand classification.
-bool CanEncode(std::u16string_view text);
-
-// Replaces the n-th occurrence of `letter` in `pattern` by the n-th character of `field`, removes
-// occurrences left without a character, and inserts leftover field characters behind the last one.
-BitString SubstituteField(const BitString& pattern, std::string_view field, char letter);
+// Whether some form of the statement's mnemonic matches, by the search that Encode makes, and the
+// class of the last operand as that search found it (`classified` is false when the text has no
+// operand piece or names no mnemonic). Fills nothing.
+struct FormMatch {
+  bool Matched = false;
+  bool Classified = false;
+  bool LastHasClass = false;
+};
+FormMatch MatchForm(std::u16string_view text);
 
 // The bytes of a pattern (as runs) with the letters 'a', 'b' and 'c' filled from the three fields
-// in one go, as SubstituteField would fill them letter after letter, cut into bytes of eight bit
+// in one go, as substituting them letter after letter would (the n-th letter of a run takes the
+// field's n-th character, a letter without one is left out, and what is left of the field goes
+// behind the letter's last run), cut into bytes of eight bit
 // characters (a short last one padded with zeros). Without fields the letters stay and read as 0.
 EncodedBytes PatternBytes(std::span<const PatternRun> runs,
                           std::span<const std::string_view> fields);

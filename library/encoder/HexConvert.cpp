@@ -20,14 +20,6 @@ std::u16string ByteToHex(std::uint8_t byte) {
   return Hex(byte, 2);
 }
 
-std::u16string ValueToHex2(std::int16_t value) {
-  return Hex(static_cast<std::uint16_t>(value) & 0xFF, 2);
-}
-
-std::u16string ValueToHex4(std::int16_t value) {
-  return Hex(static_cast<std::uint16_t>(value), 4);
-}
-
 std::int16_t HexToValue(std::u16string_view text) {
   unsigned value = 0;
   for (std::size_t i = 0; i < text.size() && i < 4; ++i) {
@@ -43,12 +35,6 @@ std::int16_t HexToValue(std::u16string_view text) {
     value = value * 16 + static_cast<unsigned>(d);
   }
   return static_cast<std::int16_t>(static_cast<std::uint16_t>(value));
-}
-
-std::u16string RenderOperand(std::u16string_view operand, std::int16_t value, bool shortForm) {
-  std::u16string out;
-  AppendRenderedOperand(out, operand, value, shortForm);
-  return out;
 }
 
 }  // namespace brisel

@@ -136,13 +136,6 @@ int InstructionTable::Find(std::u16string_view mnemonic) const {
   return found ? *found : -1;
 }
 
-const std::vector<InstructionEntry>& InstructionTable::Entries() {
-  for (std::size_t i = entries_.size(); i < count_; ++i) {
-    entries_.push_back(ParseDefinition(kInstructionDefinitions[i]));
-  }
-  return entries_;
-}
-
 std::span<const PreparedForm> InstructionTable::Prepared(int entry) const {
   const auto e = static_cast<std::size_t>(entry);
   return std::span<const PreparedForm>(kForms).subspan(kData.firstForm[e],
@@ -151,23 +144,12 @@ std::span<const PreparedForm> InstructionTable::Prepared(int entry) const {
 
 void InstructionTable::Build() {
   index_.Clear();
-  entries_.clear();
   count_ = 0;
   for (const std::u16string_view definition : kInstructionDefinitions) {
     // Mnemonics are unique; should one repeat, the first entry keeps it, as a scan from index 0
     // would.
     index_.Insert(definition.substr(0, definition.find(u' ')), static_cast<int>(count_++));
   }
-}
-
-InstructionEntry ParseDefinition(std::u16string_view definition) {
-  InstructionEntry entry;
-  entry.Mnemonic = std::u16string(definition.substr(0, definition.find(u' ')));
-  ForEachForm(definition, [&](std::u16string_view form, std::u16string_view pattern) {
-    entry.Forms.emplace_back(form);
-    entry.Patterns.emplace_back(pattern);
-  });
-  return entry;
 }
 
 void BuildInstructionTable() {

@@ -14,12 +14,6 @@
 
 namespace brisel {
 
-struct InstructionEntry {
-  std::u16string Mnemonic;
-  std::vector<std::u16string> Forms;     // operand words joined by commas; empty for no operands
-  std::vector<std::u16string> Patterns;  // parallel to Forms
-};
-
 // One word of a form, ready for matching: its text and, when the word is a class name, that class.
 struct FormWord {
   std::u16string_view Text;
@@ -36,8 +30,6 @@ struct PreparedForm {
 class InstructionTable {
  public:
   std::int16_t Count() const { return static_cast<std::int16_t>(count_); }
-  // Every entry parsed, in table order.
-  const std::vector<InstructionEntry>& Entries();
   // The entry with this mnemonic (exact, case-sensitive), or -1.
   int Find(std::u16string_view mnemonic) const;
   // The entry's forms, ready for the encoder; they never move.
@@ -48,7 +40,6 @@ class InstructionTable {
 
  private:
   std::size_t count_ = 0;
-  std::vector<InstructionEntry> entries_;  // made when asked for
   TextMap<int> index_;
 };
 
@@ -58,8 +49,5 @@ InstructionTable& Table();
 // Makes the table ready. A second call finds the table complete and leaves it as it is, so
 // lookups are the same however many objects were created.
 void BuildInstructionTable();
-
-// The mnemonic, forms and patterns of a definition text.
-InstructionEntry ParseDefinition(std::u16string_view definition);
 
 }  // namespace brisel

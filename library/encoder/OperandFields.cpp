@@ -2,8 +2,6 @@
 
 #include <array>
 
-#include "library/driver/CompileState.h"
-
 namespace brisel {
 
 using namespace std::string_view_literals;  // literals whose length is known when compiling
@@ -22,121 +20,68 @@ constexpr std::uint32_t Key(std::u16string_view name) {
   return key;
 }
 
+// Names by code, as the operand tables give them; a condition code has two names where the
+// processor's manuals give two (there are no names c and nc).
+constexpr std::u16string_view kRegisters8[] = {u"al", u"cl", u"dl", u"bl",
+                                               u"ah", u"ch", u"dh", u"bh"};
+constexpr std::u16string_view kRegisters16[] = {u"ax", u"cx", u"dx", u"bx",
+                                                u"sp", u"bp", u"si", u"di"};
+constexpr std::u16string_view kSegments[] = {u"es", u"cs", u"ss", u"ds", u"fs", u"gs"};
+constexpr std::u16string_view kConditions[][2] = {
+    {u"o", u""},    {u"no", u""},   {u"nae", u"b"}, {u"ae", u"nb"}, {u"e", u"z"},  {u"ne", u"nz"},
+    {u"be", u"na"}, {u"nbe", u"a"}, {u"s", u""},    {u"ns", u""},   {u"pe", u"p"}, {u"po", u"np"},
+    {u"nge", u"l"}, {u"ge", u"nl"}, {u"le", u"ng"}, {u"nle", u"g"},
+};
+
+// A table of names as keys, code by code (a name of two spellings in two columns).
+template <std::size_t N, std::size_t Columns>
+struct NameKeys {
+  std::array<std::array<std::uint32_t, Columns>, N> keys{};
+
+  constexpr int Find(std::u16string_view name) const {
+    const std::uint32_t key = Key(name);
+    if (key == 0) return -1;
+    for (std::size_t code = 0; code < N; ++code) {
+      for (const std::uint32_t k : keys[code]) {
+        if (k == key) return static_cast<int>(code);
+      }
+    }
+    return -1;
+  }
+};
+
+template <std::size_t N>
+constexpr NameKeys<N, 1> KeysOf(const std::u16string_view (&names)[N]) {
+  NameKeys<N, 1> table;
+  for (std::size_t code = 0; code < N; ++code) table.keys[code][0] = Key(names[code]);
+  return table;
+}
+
+template <std::size_t N, std::size_t Columns>
+constexpr NameKeys<N, Columns> KeysOf(const std::u16string_view (&names)[N][Columns]) {
+  NameKeys<N, Columns> table;
+  for (std::size_t code = 0; code < N; ++code) {
+    for (std::size_t c = 0; c < Columns; ++c) table.keys[code][c] = Key(names[code][c]);
+  }
+  return table;
+}
+
+constexpr auto kRegister8Keys = KeysOf(kRegisters8);
+constexpr auto kRegister16Keys = KeysOf(kRegisters16);
+constexpr auto kSegmentKeys = KeysOf(kSegments);
+constexpr auto kConditionKeys = KeysOf(kConditions);
+
 constexpr int Register8(std::u16string_view name) {
-  switch (Key(name)) {
-    case Key(u"al"):
-      return 0;
-    case Key(u"cl"):
-      return 1;
-    case Key(u"dl"):
-      return 2;
-    case Key(u"bl"):
-      return 3;
-    case Key(u"ah"):
-      return 4;
-    case Key(u"ch"):
-      return 5;
-    case Key(u"dh"):
-      return 6;
-    case Key(u"bh"):
-      return 7;
-    default:
-      return -1;
-  }
+  return kRegister8Keys.Find(name);
 }
-
 constexpr int Register16(std::u16string_view name) {
-  switch (Key(name)) {
-    case Key(u"ax"):
-      return 0;
-    case Key(u"cx"):
-      return 1;
-    case Key(u"dx"):
-      return 2;
-    case Key(u"bx"):
-      return 3;
-    case Key(u"sp"):
-      return 4;
-    case Key(u"bp"):
-      return 5;
-    case Key(u"si"):
-      return 6;
-    case Key(u"di"):
-      return 7;
-    default:
-      return -1;
-  }
+  return kRegister16Keys.Find(name);
 }
-
 constexpr int Segment(std::u16string_view name) {
-  switch (Key(name)) {
-    case Key(u"es"):
-      return 0;
-    case Key(u"cs"):
-      return 1;
-    case Key(u"ss"):
-      return 2;
-    case Key(u"ds"):
-      return 3;
-    case Key(u"fs"):
-      return 4;
-    case Key(u"gs"):
-      return 5;
-    default:
-      return -1;
-  }
+  return kSegmentKeys.Find(name);
 }
-
-// Several names share a code; there are no names c and nc.
 constexpr int Condition(std::u16string_view name) {
-  switch (Key(name)) {
-    case Key(u"o"):
-      return 0;
-    case Key(u"no"):
-      return 1;
-    case Key(u"nae"):
-    case Key(u"b"):
-      return 2;
-    case Key(u"ae"):
-    case Key(u"nb"):
-      return 3;
-    case Key(u"e"):
-    case Key(u"z"):
-      return 4;
-    case Key(u"ne"):
-    case Key(u"nz"):
-      return 5;
-    case Key(u"be"):
-    case Key(u"na"):
-      return 6;
-    case Key(u"nbe"):
-    case Key(u"a"):
-      return 7;
-    case Key(u"s"):
-      return 8;
-    case Key(u"ns"):
-      return 9;
-    case Key(u"pe"):
-    case Key(u"p"):
-      return 10;
-    case Key(u"po"):
-    case Key(u"np"):
-      return 11;
-    case Key(u"nge"):
-    case Key(u"l"):
-      return 12;
-    case Key(u"ge"):
-    case Key(u"nl"):
-      return 13;
-    case Key(u"le"):
-    case Key(u"ng"):
-      return 14;
-    case Key(u"nle"):
-    case Key(u"g"):
-      return 15;
-    default:
-      return -1;
-  }
+  return kConditionKeys.Find(name);
 }
 
 // Memory bases and their r/m codes.
@@ -225,12 +170,6 @@ OperandClass ClassOf(std::u16string_view text) {
   return OperandClass::None;
 }
 
-OperandClass ClassifyOperand(std::u16string_view text) {
-  const OperandClass c = ClassOf(text);
-  State().OperandSyntaxValid = c != OperandClass::None;
-  return c;
-}
-
 BitString RegisterCode8(std::u16string_view name) {
   return Code(Register8(name), 3);
 }
@@ -246,13 +185,6 @@ BitString ConditionCode(std::u16string_view name) {
 
 BitString ImmediateField(std::u16string_view digits) {
   return DigitsToBits(digits);
-}
-
-BitString MemoryField(std::u16string_view text) {
-  bool valid = true;
-  BitString field = MemoryField(text, valid);
-  if (!valid) State().MemorySyntaxValid = false;
-  return field;
 }
 
 BitString MemoryField(std::u16string_view text, bool& valid) {
@@ -320,17 +252,6 @@ BitString MemoryField(std::u16string_view text, bool& valid) {
   return field;
 }
 
-BitString OperandField(std::u16string_view text, std::u16string_view word) {
-  return OperandField(text, ClassFromName(word));
-}
-
-BitString OperandField(std::u16string_view text, OperandClass word) {
-  bool valid = true;
-  BitString field = OperandField(text, word, valid);
-  if (!valid) State().MemorySyntaxValid = false;
-  return field;
-}
-
 BitString OperandField(std::u16string_view text, OperandClass word, bool& memoryValid) {
   switch (word) {
     case OperandClass::R8:
@@ -360,15 +281,6 @@ BitString ByteToBits(std::uint8_t byte) {
   BitString bits;
   AppendByteBits(bits, byte);
   return bits;
-}
-
-std::uint8_t BitsToByte(std::string_view bits) {
-  unsigned value = 0;
-  for (std::size_t k = 0; k < 8; ++k) {
-    value <<= 1;
-    if (k < bits.size() && bits[k] == '1') value |= 1;
-  }
-  return static_cast<std::uint8_t>(value);
 }
 
 }  // namespace brisel

@@ -29,10 +29,8 @@ constexpr OperandClass ClassFromName(std::u16string_view word) {
 // True for exactly two or four hexadecimal digits, in either case.
 bool IsHexNumber(std::u16string_view text);
 
-// The class of an operand text, without touching any flag.
+// The class of an operand text.
 OperandClass ClassOf(std::u16string_view text);
-// The class of an operand text; leaves OperandSyntaxValid true exactly when there is one.
-OperandClass ClassifyOperand(std::u16string_view text);
 
 // 3- or 4-character codes, or empty for a name that is not in the table.
 BitString RegisterCode8(std::u16string_view name);
@@ -42,17 +40,12 @@ BitString ConditionCode(std::u16string_view name);
 
 // 8 or 16 characters (low byte first), or empty for any other length.
 BitString ImmediateField(std::u16string_view digits);
-// mod, r/m and displacement bits; clears MemorySyntaxValid for a malformed operand.
-BitString MemoryField(std::u16string_view text);
-// The field of an operand for the word that the matching form names.
-BitString OperandField(std::u16string_view text, std::u16string_view word);
-// The same, for a form word already known by its class (None for a literal word).
-BitString OperandField(std::u16string_view text, OperandClass word);
-// Without touching the flags: `memoryValid` is cleared for a malformed memory operand.
+// The field of an operand for the word that the matching form names, by its class (None for a
+// literal word); `memoryValid` is cleared for a malformed memory operand.
 BitString OperandField(std::u16string_view text, OperandClass word, bool& memoryValid);
+// mod, r/m and displacement bits; `valid` is cleared for a malformed operand.
 BitString MemoryField(std::u16string_view text, bool& valid);
 
 BitString ByteToBits(std::uint8_t byte);
-std::uint8_t BitsToByte(std::string_view bits);
 
 }  // namespace brisel

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "library/common/TextStore.h"
-#include "library/passes/Ps1.h"
+#include "library/passes/BuildStatements.h"
 
 namespace brisel {
 

@@ -1,10 +1,10 @@
-// Sizes that hold. Pass 2 sizes a statement with two-digit placeholders where the encoder takes
-// them; a statement whose symbol value then needs four digits has to be sized long, which moves
-// every label behind it and can push further statements out of reach. The statements that must be
-// long are found span by span: each reference is a span from its statement to its label, and when
-// a statement grows only the spans across it are looked at again. Passes 2 and 3 then run once
-// with those marks. Should pass 3 still mark a statement (offsets that wrap around, say), passes 2
-// and 3 run again until no mark is added; marks are only ever added, so this ends.
+// Sizes that hold, for pass 3. Pass 2 sizes a statement with two-digit placeholders where the
+// encoder takes them; a statement whose symbol value then needs four digits has to be sized long,
+// which moves every label behind it and can push further statements out of reach. The statements
+// that must be long are found span by span: each reference is a span from its statement to its
+// label, and when a statement grows only the spans across it are looked at again.
+#include "library/passes/Relaxation.h"
+
 #include <algorithm>
 #include <bit>
 #include <cstdint>
@@ -14,8 +14,7 @@
 
 #include "library/driver/CompileState.h"
 #include "library/encoder/Encoder.h"
-#include "library/passes/PS3.h"
-#include "library/passes/Passes.h"
+#include "library/passes/ResolveSymbols.h"
 #include "library/passes/StatementText.h"
 
 namespace brisel {
@@ -93,7 +92,8 @@ struct Span {
   bool relative;
 };
 
-// Marks long every statement that the sizes of pass 2 cannot hold. Returns how many were marked.
+}  // namespace
+
 std::size_t MarkLongStatements() {
   CompileState& s = State();
   auto& list = s.Statements.Items();
@@ -205,27 +205,6 @@ std::size_t MarkLongStatements() {
     count += grown.size();
   }
   return count;
-}
-
-}  // namespace
-
-void ResolveLabels() {
-  CompileState& s = State();
-  if (MarkLongStatements() > 0) {
-    AssignOffsets();
-    if (!s.OperandsValid) return;
-  }
-  std::vector<ReplacedOperand> replaced;
-  while (true) {
-    replaced.clear();
-    if (ResolveSymbols(&replaced) == 0 || !s.SymbolsResolved) return;
-    // Back to the operands as pass 2 left them, then both passes once more.
-    for (auto it = replaced.rbegin(); it != replaced.rend(); ++it) {
-      s.Statements[it->statement].Operands[it->operand] = it->text;
-    }
-    AssignOffsets();
-    if (!s.OperandsValid) return;
-  }
 }
 
 }  // namespace brisel

@@ -30,9 +30,18 @@ inline StatementKind KindOf(const Statement& st) {
 }
 
 // Makes the statement the one that a failure is reported at.
+inline void SetCurrentPlace(CompileState& s, Int16 line, std::u16string_view file) {
+  s.CurrentLine = line;
+  if (s.CurrentFile != file) s.CurrentFile = file;  // most statements share the file
+}
 inline void SetCurrentStatement(CompileState& s, const Statement& st) {
-  s.CurrentLine = st.Line;
-  if (s.CurrentFile != st.File) s.CurrentFile = st.File;  // most statements share the file
+  SetCurrentPlace(s, st.Line, st.File);
+}
+
+// After a walk over every statement the last one is current, blank or not: the place at which
+// a failure found afterwards (an output that cannot be written, say) is reported.
+inline void SetCurrentToLast(CompileState& s) {
+  if (const StatementPlace* last = s.Statements.Last()) SetCurrentPlace(s, last->Line, last->File);
 }
 
 // The mnemonic, one blank before the first operand, commas between the others, written into

@@ -41,10 +41,26 @@ std::u16string_view LoadText(int id) {
   return {};
 }
 
-std::u16string_view ResultCodeMessage(std::int32_t code) {
-  if (code >= 1 && code <= 10) return LoadText(106 + code);
-  if (code == 11 || code == 12) return LoadText(107 + code);
+std::u16string_view ResultCodeMessage(ErrorCode code) {
+  constexpr struct {
+    ErrorCode code;
+    int text;
+  } kMessages[] = {
+      {ErrorCode::UnknownInstruction, 107}, {ErrorCode::BadOperands, 108},
+      {ErrorCode::SymbolNotFound, 109},     {ErrorCode::BadMemorySyntax, 110},
+      {ErrorCode::BadOperandSyntax, 111},   {ErrorCode::MissingQuote, 112},
+      {ErrorCode::ValueOutOfRange, 113},    {ErrorCode::NestedInclude, 114},
+      {ErrorCode::FileNotFound, 115},       {ErrorCode::SymbolDuplicated, 116},
+      {ErrorCode::FileIoError, 118},        {ErrorCode::SizeLimitExceeded, 119},
+  };
+  for (const auto& m : kMessages) {
+    if (m.code == code) return LoadText(m.text);
+  }
   return {};
+}
+
+std::u16string_view ResultCodeMessage(std::int32_t code) {
+  return ResultCodeMessage(static_cast<ErrorCode>(code));
 }
 
 }  // namespace brisel

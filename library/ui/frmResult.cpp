@@ -70,7 +70,7 @@ frmResult::frmResult(CompileOutput& output)
 
 void frmResult::ShowInfo(std::int16_t& bytes, std::int16_t& line, std::u16string&,
                          std::int32_t& errMsg) {
-  if (errMsg == kSuccess) {
+  if (errMsg == CodeNumber(ErrorCode::Success)) {
     labInfo_->setText(Text(103) + kCrLf + QString::number(bytes) + Text(104));
     return;
   }

@@ -14,7 +14,7 @@ CompileState AllClear() {
 }
 
 TEST(ChooseErrorCode, TestsTheFlagsInTheirFixedOrder) {
-  EXPECT_EQ(ChooseErrorCode(AllClear()), 0);
+  EXPECT_EQ(CodeNumber(ChooseErrorCode(AllClear())), 0);
   // Each row adds one more failure, ahead of the ones already set in the order of the tests.
   const struct {
     bool CompileState::*flag;
@@ -31,9 +31,9 @@ TEST(ChooseErrorCode, TestsTheFlagsInTheirFixedOrder) {
   for (const auto& row : order) {
     CompileState single = AllClear();
     single.*row.flag = row.failing;
-    EXPECT_EQ(ChooseErrorCode(single), row.code);
+    EXPECT_EQ(CodeNumber(ChooseErrorCode(single)), row.code);
     s.*row.flag = row.failing;
-    EXPECT_EQ(ChooseErrorCode(s), row.code);
+    EXPECT_EQ(CodeNumber(ChooseErrorCode(s)), row.code);
   }
 }
 
@@ -67,6 +67,27 @@ TEST(StatementList, HoldsAtMost32767Statements) {
   }
 }
 
+// Blank statements are not stored but count towards the limit, and a walk ends at the last one.
+TEST(StatementList, CountsBlankStatementsTowardsTheLimit) {
+  StatementList list;
+  Statement st;
+  st.Line = 1;
+  ASSERT_TRUE(list.Append(st));
+  for (int i = 0; i < 32765; ++i) list.CountBlank(static_cast<Int16>(i + 2), u"lib.inc");
+  EXPECT_EQ(list.Count(), 1);
+  EXPECT_EQ(list.Counted(), 32766);
+  ASSERT_NE(list.Last(), nullptr);
+  EXPECT_EQ(list.Last()->Line, 32766);
+  EXPECT_EQ(list.Last()->File, u"lib.inc");
+  EXPECT_EQ(list.Blanks().back().Next, 1u);  // no statement stored after it yet
+  ASSERT_TRUE(list.Append(st));
+  EXPECT_THROW(list.CountBlank(1, u""), Fault);
+  EXPECT_THROW((void)list.Append(st), Fault);
+  list.Clear();
+  EXPECT_EQ(list.Counted(), 0);
+  EXPECT_EQ(list.Last(), nullptr);
+}
+
 TEST(StatementList, FindsTheFirstStatementWithALabel) {
   StatementList list;
   Statement a;
@@ -77,7 +98,7 @@ TEST(StatementList, FindsTheFirstStatementWithALabel) {
   EXPECT_EQ(list.Count(), 2);
   EXPECT_EQ(list.FindLabel(u"x"), 1);
   EXPECT_EQ(list.FindLabel(u"X"), -1);
-  EXPECT_TRUE(list.HasLabel(u"x"));
+  EXPECT_GE(list.FindLabel(u"x"), 0);
 }
 
 }  // namespace

@@ -46,12 +46,15 @@ TEST(CoreApi, FailureGivesOneDiagnostic) {
   testing_support::TempFolder folder;
   folder.Write("bad.inc", "nop\r\nnop\r\nfoo\r\n");
   const Failure cases[] = {
-      {"unknown instruction", "nop\r\nfoo ax\r\nnop", brisel::kUnknownInstruction, 2, ""},
-      {"line ends of every kind", "nop\rnop\nfoo ax", brisel::kUnknownInstruction, 3, ""},
-      {"missing label", "jmp @nowhere", brisel::kSymbolNotFound, 1, ""},
-      {"missing include", "nop\r\ninclude none.inc", brisel::kFileNotFound, 2, ""},
-      {"error inside an include", "nop\r\ninclude bad.inc", brisel::kUnknownInstruction, 3,
-       "bad.inc"},
+      {"unknown instruction", "nop\r\nfoo ax\r\nnop",
+       CodeNumber(brisel::ErrorCode::UnknownInstruction), 2, ""},
+      {"line ends of every kind", "nop\rnop\nfoo ax",
+       CodeNumber(brisel::ErrorCode::UnknownInstruction), 3, ""},
+      {"missing label", "jmp @nowhere", CodeNumber(brisel::ErrorCode::SymbolNotFound), 1, ""},
+      {"missing include", "nop\r\ninclude none.inc", CodeNumber(brisel::ErrorCode::FileNotFound), 2,
+       ""},
+      {"error inside an include", "nop\r\ninclude bad.inc",
+       CodeNumber(brisel::ErrorCode::UnknownInstruction), 3, "bad.inc"},
   };
   for (const Failure& c : cases) {
     SCOPED_TRACE(c.name);
@@ -117,8 +120,10 @@ TEST(CoreApi, ThreadsGetTheirOwnResults) {
       const std::string source = "nop\r\n" + std::string(t, 'x') + "db " + std::to_string(t);
       for (int i = 0; i < 50; ++i) {
         const Result r = Compile(source);
-        const bool right = t == 0 ? r && r->code == 0 && Output(*r) == std::vector<uint8_t>{0x90, 0}
-                                  : r && r->code == brisel::kUnknownInstruction && r->line == 2;
+        const bool right =
+            t == 0
+                ? r && r->code == 0 && Output(*r) == std::vector<uint8_t>{0x90, 0}
+                : r && r->code == CodeNumber(brisel::ErrorCode::UnknownInstruction) && r->line == 2;
         wrong[t] += right ? 0 : 1;
       }
     });

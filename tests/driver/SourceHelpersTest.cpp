@@ -8,6 +8,8 @@
 #include "library/common/SourceHelpers.h"
 #include "library/driver/CompileState.h"
 #include "library/encoder/InstructionTable.h"
+#include "reference/EncoderWithFlags.h"
+#include "reference/TextForms.h"
 #include "support/TempFolder.h"
 #include "support/TestText.h"
 

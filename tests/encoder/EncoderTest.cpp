@@ -7,6 +7,7 @@
 #include "library/driver/CompileState.h"
 #include "library/encoder/Encoder.h"
 #include "library/encoder/InstructionTable.h"
+#include "reference/EncoderWithFlags.h"
 #include "support/TestText.h"
 
 namespace brisel {
@@ -197,119 +198,6 @@ TEST_F(EncoderTest, SurvivesHostileTexts) {
     EXPECT_LE(bytes.Size(), 8u);
     (void)CanEncode(text);
   }
-}
-
-TEST(SubstituteField, PlacesFieldsAndLeftovers) {
-  EXPECT_EQ(SubstituteField(BitString("10001001aabbbaaa"), "1011000100011", 'a').View(),
-            "10001001"
-            "10bbb110"
-            "00100011");
-  EXPECT_EQ(SubstituteField(BitString("01000aaa"), "", 'a').View(), "01000");
-  EXPECT_EQ(SubstituteField(BitString("0101"), "111", 'a').View(), "0101");
-  EXPECT_EQ(SubstituteField(BitString("aa00a"), "1", 'a').View(), "100");
-  EXPECT_EQ(SubstituteField(BitString("1aa0ba1"), "011", 'a').View(), "1010b11");  // one each
-}
-
-// A value written in place of a placeholder of as many digits gives what encoding the written
-// text afresh gives, bytes and flags.
-TEST_F(EncoderTest, SameShapeEncodingAgreesWithEncodingAfresh) {
-  // "#" stands for the two digits of a value, "####" for four.
-  const char* const shapes[] = {"mov ax,####",
-                                "mov al,#",
-                                "j nz,#",
-                                "j nz,####",
-                                "jmp ####",
-                                "jmp #",
-                                "call ####",
-                                "loop #",
-                                "jcxz #",
-                                "push ####",
-                                "int #",
-                                "in al,#",
-                                "out #,al",
-                                "mov w[####],####",
-                                "mov b[####],#",
-                                "add b[bx+#],#",
-                                "mov cx,w[bx+si+####]",
-                                "mov ax,w[bp+#]",
-                                "cmp w[####],#",
-                                "mov ax,b[####]",
-                                "mov w[di+####],ax",
-                                "ret ####",
-                                "add ax,#",
-                                "shl ax,#",
-                                "mov es,w[####]",
-                                "mov w[bx+#],#",
-                                "test al,#"};
-  const char* const values[] = {"0000", "007F", "0080", "00FF", "1234", "FFFF", "00AE", "00CC"};
-  const auto fill = [](std::string shape, const std::string& four) {
-    for (std::size_t at; (at = shape.find("####")) != std::string::npos;)
-      shape.replace(at, 4, four);
-    for (std::size_t at; (at = shape.find('#')) != std::string::npos;)
-      shape.replace(at, 1, four.substr(2));
-    return shape;
-  };
-  for (const char* shape : shapes) {
-    const Encoding sized = Encode(U(fill(shape, "0000")));
-    if (!sized.Matched) continue;  // only a matched text has a shape to keep
-    for (const char* value : values) {
-      const std::string text = fill(shape, value);
-      const Encoding afresh = Encode(U(text));
-      const Encoding same = EncodeSameShape(sized, U(text));
-      EXPECT_EQ(Hex(same.Bytes.Span()), Hex(afresh.Bytes.Span())) << text;
-      EXPECT_EQ(same.Matched, afresh.Matched) << text;
-      EXPECT_EQ(same.InstructionKnown, afresh.InstructionKnown) << text;
-      EXPECT_EQ(same.OperandsValid, afresh.OperandsValid) << text;
-      EXPECT_EQ(same.MemorySyntaxValid, afresh.MemorySyntaxValid) << text;
-      EXPECT_EQ(same.OperandSyntaxValid, afresh.OperandSyntaxValid) << text;
-      EXPECT_EQ(same.Form, afresh.Form) << text;
-    }
-  }
-}
-
-// Filling all three letters in one go gives the bytes of filling them one after the other.
-TEST(PatternBytes, AgreesWithSubstitutionLetterByLetter) {
-  const std::vector<std::string_view> patterns = {
-      "10001001aabbbaaa", "10000000aa001aaabbbbbbbb", "11000011", "1100001aaaaaaaaaaaaaaaa0",
-      "aa00a", "1aa0ba1c", "cccbbbaaa", "0101", "", "a", "10110bbbaaaaaaaa",
-      // fixed runs longer than 64 bits
-      "101100111000111100001111100000111111000000011111"
-      "11000000001111111110000000000bb1aa001",
-      // more bits than a bit string holds
-      "101100111000111100001111100000111111000000011111"
-      "110000000011111111100000000001111111111000000000"
-      "0011111111111aaaa1bb"};
-  const std::vector<std::string_view> fields = {
-      "", "1", "011", "11111", "0110100011110000", "1011000100011101010110111"};
-  for (std::string_view pattern : patterns) {
-    for (std::string_view a : fields) {
-      for (std::string_view b : {fields[0], fields[2], fields[4]}) {
-        for (std::string_view c : {fields[0], fields[1], fields[5]}) {
-          BitString filled = SubstituteField(BitString(pattern), a, 'a');
-          filled = SubstituteField(filled, b, 'b');
-          filled = SubstituteField(filled, c, 'c');
-          std::vector<std::uint8_t> expected;
-          for (std::size_t i = 0; i + 1 < filled.Size(); i += 8) {
-            std::uint8_t byte = 0;
-            for (std::size_t k = 0; k < 8; ++k) {
-              const bool one = i + k < filled.Size() && filled[i + k] == '1';
-              byte = static_cast<std::uint8_t>(byte << 1 | (one ? 1 : 0));
-            }
-            expected.push_back(byte);
-          }
-          const std::array<std::string_view, 3> three = {a, b, c};
-          const EncodedBytes bytes = PatternBytes(CutPattern(pattern), three);
-          EXPECT_EQ(std::vector<std::uint8_t>(bytes.Span().begin(), bytes.Span().end()), expected)
-              << pattern << " " << a << " " << b << " " << c;
-        }
-      }
-    }
-  }
-  // Without fields the letters are kept, and read as zeros.
-  const EncodedBytes plain = PatternBytes(CutPattern("1a1b1c1100000001"), {});
-  ASSERT_EQ(plain.Size(), 2u);
-  EXPECT_EQ(plain[0], 0xAB);
-  EXPECT_EQ(plain[1], 0x01);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "library/encoder/HexConvert.h"
+#include "reference/TextForms.h"
 #include "support/TestText.h"
 
 namespace brisel {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "library/encoder/InstructionTable.h"
+#include "reference/DefinitionTexts.h"
 #include "support/TestText.h"
 
 namespace brisel {
@@ -11,7 +12,7 @@ using testing_support::U;
 
 TEST(InstructionTable, HoldsAllEntriesAndFormsInTableOrder) {
   BuildInstructionTable();
-  const auto& entries = Table().Entries();
+  const auto& entries = ParsedEntries();
   ASSERT_EQ(Table().Count(), 147);
   std::size_t forms = 0;
   for (const auto& e : entries) {
@@ -31,33 +32,45 @@ TEST(InstructionTable, HoldsAllEntriesAndFormsInTableOrder) {
 
 TEST(InstructionTable, ParsesFormsAndPatterns) {
   BuildInstructionTable();
-  const auto& ret = Table().Entries()[Table().Find(u"ret")];
+  const auto& ret = ParsedEntries()[Table().Find(u"ret")];
   ASSERT_EQ(ret.Forms.size(), 2u);
   EXPECT_EQ(N(ret.Forms[0]), "");
   EXPECT_EQ(N(ret.Patterns[0]), "11000011");
   EXPECT_EQ(N(ret.Forms[1]), "i16");
   EXPECT_EQ(N(ret.Patterns[1]), "11000010aaaaaaaaaaaaaaaa");
 
-  const auto& orEntry = Table().Entries()[Table().Find(u"or")];
+  const auto& orEntry = ParsedEntries()[Table().Find(u"or")];
   ASSERT_EQ(orEntry.Forms.size(), 14u);
   EXPECT_EQ(N(orEntry.Forms[4]), "m8,i8");  // or lists its forms 1-4, then 9, 10, ...
   EXPECT_EQ(N(orEntry.Patterns[4]), "10000000aa001aaabbbbbbbb");
 
-  const auto& shl = Table().Entries()[Table().Find(u"shl")];
-  const auto& sal = Table().Entries()[Table().Find(u"sal")];
+  const auto& shl = ParsedEntries()[Table().Find(u"shl")];
+  const auto& sal = ParsedEntries()[Table().Find(u"sal")];
   EXPECT_EQ(shl.Forms, sal.Forms);
   EXPECT_EQ(shl.Patterns, sal.Patterns);
-  EXPECT_EQ(Table().Entries()[Table().Find(u"mov")].Forms.size(), 17u);
+  EXPECT_EQ(ParsedEntries()[Table().Find(u"mov")].Forms.size(), 17u);
+
+  // Families come from their templates: sbb's own order, imul's two forms after the unary four.
+  const auto& sbb = ParsedEntries()[Table().Find(u"sbb")];
+  ASSERT_EQ(sbb.Forms.size(), 14u);
+  EXPECT_EQ(N(sbb.Forms[1]), "r8,r8");
+  EXPECT_EQ(N(sbb.Patterns[1]), "0001101011aaabbb");
+  EXPECT_EQ(N(sbb.Patterns[13]), "00011001aabbbaaa");
+  const auto& imul = ParsedEntries()[Table().Find(u"imul")];
+  ASSERT_EQ(imul.Forms.size(), 6u);
+  EXPECT_EQ(N(imul.Patterns[3]), "11110111aa101aaa");
+  EXPECT_EQ(N(imul.Forms[4]), "r16,r16");
+  EXPECT_EQ(N(ParsedEntries()[Table().Find(u"verw")].Patterns[0]), "000011110000000011101aaa");
 }
 
 TEST(InstructionTable, SecondBuildLeavesLookupsUnchanged) {
   BuildInstructionTable();
-  const auto before = Table().Entries();
+  const auto before = ParsedEntries();
   BuildInstructionTable();
   ASSERT_EQ(Table().Count(), 147);
   for (std::size_t i = 0; i < before.size(); ++i) {
     EXPECT_EQ(Table().Find(before[i].Mnemonic), static_cast<int>(i));
-    EXPECT_EQ(Table().Entries()[i].Patterns, before[i].Patterns);
+    EXPECT_EQ(ParsedEntries()[i].Patterns, before[i].Patterns);
   }
 }
 
@@ -65,7 +78,7 @@ TEST(InstructionTable, SecondBuildLeavesLookupsUnchanged) {
 // pattern runs of their own entry's definition text as it reads at run time.
 TEST(InstructionTable, PreparedFormsAreThoseOfTheirDefinitions) {
   BuildInstructionTable();
-  const auto& entries = Table().Entries();
+  const auto& entries = ParsedEntries();
   for (std::size_t entry = 0; entry < entries.size(); ++entry) {
     const InstructionEntry& parsed = entries[entry];
     const std::span<const PreparedForm> forms = Table().Prepared(static_cast<int>(entry));

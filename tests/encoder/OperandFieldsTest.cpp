@@ -2,6 +2,8 @@
 
 #include "library/driver/CompileState.h"
 #include "library/encoder/OperandFields.h"
+#include "reference/EncoderWithFlags.h"
+#include "reference/TextForms.h"
 #include "support/TestText.h"
 
 namespace brisel {

@@ -28,9 +28,10 @@
 #include "library/driver/RunCompile.h"
 #include "library/encoder/Encoder.h"
 #include "library/encoder/InstructionTable.h"
-#include "library/passes/Ps1.h"
+#include "library/passes/BuildStatements.h"
 #include "platform/files/CodePage.h"
 #include "tests/fuzz/InstructionLength.h"
+#include "tests/reference/EncoderWithFlags.h"
 
 namespace {
 

@@ -15,6 +15,7 @@
 #include "library/encoder/InstructionTable.h"
 #include "platform/files/CodePage.h"
 #include "tests/fuzz/InstructionLength.h"
+#include "tests/reference/EncoderWithFlags.h"
 
 namespace {
 

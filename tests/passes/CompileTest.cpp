@@ -112,7 +112,7 @@ TEST_F(Compiles, TheHostProgramPlacesWordAt011C) {
   ASSERT_EQ(r.code, 0);
   EXPECT_EQ(r.bytes, 33);
   const auto& list = State().Statements;
-  EXPECT_EQ(list.Count(), 22);
+  EXPECT_EQ(list.Counted(), 22);
   EXPECT_EQ(list[15].Offset, 0x011C);
   EXPECT_EQ(testing_support::N(list[10].Operands[1]), "011C");
   EXPECT_EQ(r.passesShown, (std::vector<int>{1, 2, 3, 4, 5}));

@@ -17,7 +17,7 @@ TEST_F(Includes, StatementsCarryTheirFileAndLine) {
   ASSERT_EQ(r.code, 0);
   EXPECT_EQ(r.output, "90 90 90 EB FD");
   const auto& list = State().Statements;
-  ASSERT_EQ(list.Count(), 5);
+  ASSERT_EQ(list.Counted(), 5);  // the empty last line is counted too
   EXPECT_EQ(N(list[1].File), "lib.inc");
   EXPECT_EQ(list[1].Line, 1);
   EXPECT_EQ(list[2].Line, 2);

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "library/driver/CompileState.h"
+#include "library/passes/BuildStatements.h"
 #include "library/passes/Passes.h"
-#include "library/passes/Ps1.h"
 #include "support/CompileFixture.h"
 #include "support/TestText.h"
 
@@ -112,16 +112,21 @@ class Pass1Test : public testing_support::CompileTest {
 
 TEST_F(Pass1Test, TheHostProgramGivesTwentyTwoStatements) {
   const auto& list = Build(testing_support::kHelloProgram);
-  ASSERT_EQ(list.Count(), 22);
+  // The empty line after the final line end is a statement that is counted, not stored.
+  ASSERT_EQ(list.Counted(), 22);
+  ASSERT_EQ(list.Count(), 21);
+  ASSERT_EQ(list.Blanks().size(), 1u);
+  EXPECT_EQ(list.Blanks()[0].Line, 18);
+  EXPECT_EQ(list.Blanks()[0].Next, 21u);
+  ASSERT_NE(list.Last(), nullptr);
+  EXPECT_EQ(list.Last()->Line, 18);
   EXPECT_EQ(Describe(list[0]), "|org|0100");
   EXPECT_EQ(Describe(list[1]), "|mov|ah|13");
   EXPECT_EQ(Describe(list[10]), "|mov|bp|@word");
   EXPECT_EQ(Describe(list[15]), "word||");
   EXPECT_EQ(Describe(list[16]), "|db|48");
   EXPECT_EQ(Describe(list[20]), "|db|6F");
-  EXPECT_EQ(Describe(list[21]), "||");
   EXPECT_EQ(list[16].Line, 17);
-  EXPECT_EQ(list[21].Line, 18);
   for (const auto& st : list.Items()) {
     EXPECT_TRUE(st.ShortForm);
     EXPECT_EQ(st.OperandCount, static_cast<Int16>(st.Operands.size()));

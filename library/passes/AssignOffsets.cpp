@@ -90,6 +90,7 @@ void AssignOffsets() {
     st.Size = size;
     lastCode = i;
   }
+  SetCurrentToLast(s);
   // The flags describe the last code statement; a failure there is reported at its own line rather
   // than at whatever directive or empty line ends the list.
   if (lastCode >= 0 && !(s.InstructionKnown && s.OperandsValid)) {

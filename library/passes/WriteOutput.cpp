@@ -89,6 +89,7 @@ void WriteOutput(const std::u16string& outputPath) {
       out.resize(out.size() + static_cast<std::size_t>(st.Size));
     }
   }
+  SetCurrentToLast(s);
   platform::WriteWholeFile(outputPath, out);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
-// Pass 1 internals, open to the tests: cutting a line into tokens and normalising operands.
+// Pass 1, source to statements; its internals open to the tests: cutting a line into tokens and
+// normalising operands.
 #include <algorithm>
 #include <bit>
 #include <cstdint>

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "library/passes/BuildStatements.h"
 #include "library/passes/LineCutter.h"
-#include "library/passes/Ps1.h"
 #include "support/TestText.h"
 
 namespace brisel {

@@ -1,5 +1,8 @@
-// Pass 3: symbol substitution.
-#include "library/passes/PS3.h"
+// Pass 3: symbol substitution. Pass 2 sized statements with two-digit placeholders where the
+// encoder takes them; the relaxation marks those whose values will need four, and passes 2 and 3
+// then run once with those marks. Should pass 3 still mark a statement (offsets that wrap around,
+// say), passes 2 and 3 run again until no mark is added; marks are only ever added, so this ends.
+#include "library/passes/ResolveSymbols.h"
 
 #include "library/common/SourceHelpers.h"
 #include "library/common/TextBuffer.h"
@@ -7,6 +10,7 @@
 #include "library/encoder/Encoder.h"
 #include "library/encoder/HexConvert.h"
 #include "library/passes/Passes.h"
+#include "library/passes/Relaxation.h"
 #include "library/passes/StatementText.h"
 
 namespace brisel {
@@ -99,7 +103,27 @@ std::size_t ResolveSymbols(std::vector<ReplacedOperand>* replaced) {
       s.SymbolsResolved = true;
     }
   }
+  SetCurrentToLast(s);
   return done();
+}
+
+void ResolveLabels() {
+  CompileState& s = State();
+  if (MarkLongStatements() > 0) {
+    AssignOffsets();
+    if (!s.OperandsValid) return;
+  }
+  std::vector<ReplacedOperand> replaced;
+  while (true) {
+    replaced.clear();
+    if (ResolveSymbols(&replaced) == 0 || !s.SymbolsResolved) return;
+    // Back to the operands as pass 2 left them, then both passes once more.
+    for (auto it = replaced.rbegin(); it != replaced.rend(); ++it) {
+      s.Statements[it->statement].Operands[it->operand] = it->text;
+    }
+    AssignOffsets();
+    if (!s.OperandsValid) return;
+  }
 }
 
 }  // namespace brisel

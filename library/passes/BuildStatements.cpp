@@ -1,4 +1,4 @@
-#include "library/passes/Ps1.h"
+#include "library/passes/BuildStatements.h"
 
 #include <algorithm>
 #include <array>
@@ -52,6 +52,11 @@ class StatementBuilder {
   void Add(const LineView& tokens, Int16 line, std::u16string_view file) {
     if (tokens.UnencodableCharacter) {
       s_.ValueInRange = false;
+      return;
+    }
+    if (tokens.Label.empty() && tokens.Mnemonic.empty() && tokens.Operands.size() == 1 &&
+        tokens.Operands[0].empty()) {
+      list_.CountBlank(line, file);
       return;
     }
     Statement st;
