@@ -77,4 +77,43 @@ ErrorCode ChooseErrorCode(const CompileState& s) {
   return ErrorCode::Success;
 }
 
+void RecordError(CompileState& s, ErrorCode code, ErrorPiece piece, std::u16string_view detail,
+                 bool provisional) {
+  // Passes 2 and 3 run more than once and meet the same errors again.
+  std::u16string key = s.CurrentFile;
+  key += {u'\0', static_cast<char16_t>(s.CurrentLine), static_cast<char16_t>(CodeNumber(code))};
+  key += detail;
+  if (!s.ErrorKeys.insert(std::move(key)).second) return;
+  s.Errors.push_back(
+      {code, s.CurrentLine, s.CurrentFile, piece, std::u16string(detail), provisional});
+}
+
+void Settle(CompileState& s) {
+  if (s.Settled) return;
+  s.Settled = SettledResult{s.InstructionKnown,  s.OperandsValid,      s.SymbolsResolved,
+                            s.MemorySyntaxValid, s.OperandSyntaxValid, s.QuotesClosed,
+                            s.ValueInRange,      s.IncludeFailed,      s.SourceFileFound,
+                            s.SymbolDuplicated,  s.CurrentLine,        s.CurrentFile,
+                            s.BytesWritten,      s.LastFileFault};
+}
+
+void RestoreSettled(CompileState& s) {
+  if (!s.Settled) return;
+  const SettledResult& r = *s.Settled;
+  s.InstructionKnown = r.InstructionKnown;
+  s.OperandsValid = r.OperandsValid;
+  s.SymbolsResolved = r.SymbolsResolved;
+  s.MemorySyntaxValid = r.MemorySyntaxValid;
+  s.OperandSyntaxValid = r.OperandSyntaxValid;
+  s.QuotesClosed = r.QuotesClosed;
+  s.ValueInRange = r.ValueInRange;
+  s.IncludeFailed = r.IncludeFailed;
+  s.SourceFileFound = r.SourceFileFound;
+  s.SymbolDuplicated = r.SymbolDuplicated;
+  s.CurrentLine = r.CurrentLine;
+  s.CurrentFile = r.CurrentFile;
+  s.BytesWritten = r.BytesWritten;
+  s.LastFileFault = r.LastFileFault;
+}
+
 }  // namespace brisel

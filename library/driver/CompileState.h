@@ -1,6 +1,7 @@
 #pragma once
 // The module-wide compile state: everything a compile knows, shared by every assembler object.
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -117,6 +118,40 @@ struct FileFault {
   bool Writing = false;
 };
 
+// What an error of the source is about, so that a front end can point at it in its line.
+enum class ErrorPiece : std::uint8_t {
+  Line,      // the statement as a whole
+  Label,     // the label; Detail is its full name
+  Mnemonic,  // the mnemonic
+  Operands,  // the operand text
+  Operand,   // one operand; Detail is its text as the statement holds it
+  Text,      // Detail as written in the line (a reference "@name")
+  Fault,     // the operand text; Detail is what the system said
+};
+
+// One error found in the source, at a statement's line.
+struct RecordedError {
+  ErrorCode Code = ErrorCode::Success;
+  Int16 Line = 0;
+  std::u16string File;  // as CurrentFile names it: "" for the main text
+  ErrorPiece Piece = ErrorPiece::Line;
+  std::u16string Detail;
+  // Found in a statement's sizing text, with placeholders for its values: what pass 4 finds in
+  // the text it writes takes its place.
+  bool Provisional = false;
+};
+
+// The library's result as it stood where today's compile stops: the passes after that point go
+// on only to record errors, and the result is put back as it was when they end.
+struct SettledResult {
+  bool InstructionKnown, OperandsValid, SymbolsResolved, MemorySyntaxValid, OperandSyntaxValid;
+  bool QuotesClosed, ValueInRange, IncludeFailed, SourceFileFound, SymbolDuplicated;
+  Int16 CurrentLine = 0;
+  std::u16string CurrentFile;
+  Int16 BytesWritten = 0;
+  FileFault LastFileFault;
+};
+
 struct CompileState {
   std::u16string SourceText;
   std::u16string OutputPath;
@@ -148,6 +183,12 @@ struct CompileState {
   bool IncludeFailed = false;
   bool SourceFileFound = false;
   bool SymbolDuplicated = false;
+
+  // Every error found, in the order found; a front end sorts and words them.
+  std::vector<RecordedError> Errors;
+  std::unordered_set<std::u16string> ErrorKeys;  // of the errors recorded, so none is repeated
+  // Set once the compile has its result; see SettledResult.
+  std::optional<SettledResult> Settled;
 };
 
 // The one compile state of the loaded library.
@@ -172,5 +213,13 @@ const std::u16string* FindIncludeRead(const CompileState& state, std::u16string_
 
 // The code of the first failing flag, tested in the fixed order; 0 when none fails.
 ErrorCode ChooseErrorCode(const CompileState& state);
+
+// Records an error at the current statement (an error already recorded there is not repeated).
+void RecordError(CompileState& state, ErrorCode code, ErrorPiece piece,
+                 std::u16string_view detail = {}, bool provisional = false);
+
+// Keeps the result as it stands, unless it is kept already; RestoreSettled puts it back.
+void Settle(CompileState& state);
+void RestoreSettled(CompileState& state);
 
 }  // namespace brisel

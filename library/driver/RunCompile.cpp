@@ -7,6 +7,7 @@
 #include "library/driver/CompileInputs.h"
 #include "library/driver/CompileState.h"
 #include "library/passes/Passes.h"
+#include "platform/files/CodePage.h"
 #include "platform/files/FileSystem.h"
 
 namespace brisel {
@@ -43,6 +44,21 @@ void ResetFlags(CompileState& s) {
   s.SymbolDuplicated = false;
   s.BytesWritten = 0;
   s.LastFileFault = {};
+  s.Errors.clear();
+  s.ErrorKeys.clear();
+  s.Settled.reset();
+}
+
+// A fault is an error of the statement it ended at, unless it is the output's, which belongs to
+// no line.
+void RecordFault(CompileState& s, FaultKind kind, const FileFault& file) {
+  if (file.Writing) return;
+  const ErrorCode code =
+      kind == FaultKind::FileIo ? ErrorCode::FileIoError : ErrorCode::SizeLimitExceeded;
+  if (file.Text.empty())
+    RecordError(s, code, ErrorPiece::Operands);
+  else
+    RecordError(s, code, ErrorPiece::Fault, platform::FromUtf8(file.Text));
 }
 
 }  // namespace
@@ -62,22 +78,34 @@ std::int32_t RunCompile(CompileWindows& windows) noexcept {
 
   // A fault ends its pass; the passes after it would work on a cut-off program, so they are skipped
   // and the fault is reported, unless the flags already name a failure.
+  //
+  // Where a failure ends the compile its result is settled; the passes that can still run go on
+  // (unseen, writing nothing) only to record the source's other errors, and the settled result
+  // is put back when they end.
   std::optional<FaultKind> fault;
+  bool cutOff = false;
   const auto pass = [&](int number, auto&& run) {
-    (void)Trapped([&] { windows.Update(number); });
-    if (!fault) fault = Trapped(run, &s.LastFileFault);
+    if (cutOff) return;
+    if (!s.Settled) (void)Trapped([&] { windows.Update(number); });
+    const bool settled = s.Settled.has_value();
+    const std::optional<FaultKind> ended = Trapped(run, &s.LastFileFault);
+    if (!ended) return;
+    cutOff = true;
+    (void)Trapped([&] { RecordFault(s, *ended, s.LastFileFault); });
+    if (!settled) fault = ended;
+    Settle(s);
   };
 
   pass(1, [&] { BuildStatementList(s.SourceText); });
-  if (!fault && s.QuotesClosed && s.OperandsValid && !s.IncludeFailed && s.SourceFileFound &&
-      !s.SymbolDuplicated && s.ValueInRange) {
-    pass(2, [&] { AssignOffsets(); });
-    if (!fault && s.OperandsValid) {
-      pass(3, [&] { ResolveLabels(); });
-      if (!fault && s.OperandsValid && s.SymbolsResolved)
-        pass(4, [&] { WriteOutput(s.OutputPath); });
-    }
-  }
+  if (!(s.QuotesClosed && s.OperandsValid && !s.IncludeFailed && s.SourceFileFound &&
+        !s.SymbolDuplicated && s.ValueInRange))
+    Settle(s);
+  pass(2, [&] { AssignOffsets(); });
+  if (!s.OperandsValid) Settle(s);
+  pass(3, [&] { ResolveLabels(); });
+  if (!(s.OperandsValid && s.SymbolsResolved)) Settle(s);
+  pass(4, [&] { WriteOutput(s.OutputPath); });
+  RestoreSettled(s);
 
   ErrorCode code = ChooseErrorCode(s);
   if (code == ErrorCode::Success && fault) {

@@ -63,7 +63,9 @@ void AssignOffsets() {
       Int16 value = 0;
       if (!ReadCount(st, value)) {
         s.OperandsValid = false;
-        return;
+        RecordError(s, ErrorCode::BadOperands, ErrorPiece::Operands);
+        Settle(s);  // the compile ends here; the rest of the pass only looks for errors
+        continue;
       }
       if (kind == StatementKind::Org) {
         s.LocationCounter = value;
@@ -87,6 +89,7 @@ void AssignOffsets() {
       st.Sized = true;
     }
     ApplyFlags(*st.Encoded);
+    RecordStatementError(s, st, EncodingError(*st.Encoded), true);
     const auto size = static_cast<Int16>(st.Encoded->Bytes.Size());
     s.LocationCounter = Add16(s.LocationCounter, size);
     st.Size = size;

@@ -24,9 +24,11 @@ bool IsConditional(std::u16string_view mnemonic) {
   return mnemonic.starts_with(u"j"sv) || mnemonic.starts_with(u"set"sv);
 }
 
-// True when pass 1 must stop after a statement was added.
-bool StopAfterStatement(const CompileState& s) {
-  return s.SymbolDuplicated || !s.QuotesClosed || !s.ValueInRange;
+// Where a statement fails the compile ends: the result is settled, and the pass goes on only to
+// find the source's other errors.
+void Fail(CompileState& s, ErrorCode code, ErrorPiece piece, std::u16string_view detail = {}) {
+  RecordError(s, code, piece, detail);
+  Settle(s);
 }
 
 // The two-digit texts of the byte values, for the statements of db strings.
@@ -52,6 +54,16 @@ class StatementBuilder {
   void Add(const LineView& tokens, Int16 line, std::u16string_view file) {
     if (tokens.UnencodableCharacter) {
       s_.ValueInRange = false;
+      // The literal that the code page cannot hold is left as it was written.
+      const auto literal =
+          std::find_if(tokens.Operands.begin(), tokens.Operands.end(), [](std::u16string_view op) {
+            return op.size() == 3 && op[0] == kQuote && op[2] == kQuote &&
+                   !platform::CharTo1251(op[1]);
+          });
+      if (literal == tokens.Operands.end())
+        Fail(s_, ErrorCode::ValueOutOfRange, ErrorPiece::Operands);
+      else
+        Fail(s_, ErrorCode::ValueOutOfRange, ErrorPiece::Operand, *literal);
       return;
     }
     if (tokens.Label.empty() && tokens.Mnemonic.empty() && tokens.Operands.size() == 1 &&
@@ -95,22 +107,24 @@ class StatementBuilder {
   }
 
  private:
-  // Appends unless the label is already defined.
-  bool Append(const Statement& st) {
-    if (list_.Append(st)) return true;
+  // Appends; a label already defined fails the compile, and the statement is kept without it.
+  void Append(const Statement& st) {
+    if (list_.Append(st)) return;
     s_.SymbolDuplicated = true;
-    return false;
+    Fail(s_, ErrorCode::SymbolDuplicated, ErrorPiece::Label, st.Label);
+    Statement unlabelled = st;
+    DropLabel(unlabelled);
+    list_.Append(unlabelled);
   }
 
   // One db statement of the byte `operand`; only the first of a line carries the line's label.
-  bool AddByte(std::u16string_view operand, Statement& st) {
+  void AddByte(std::u16string_view operand, Statement& st) {
     st.Mnemonic = u"db"sv;
     st.Operands = list_.NewOperands(1);
     st.Operands[0] = operand;
     st.OperandCount = 1;
-    const bool added = Append(st);
+    Append(st);
     DropLabel(st);
-    return added;
   }
 
   static void DropLabel(Statement& st) {
@@ -124,20 +138,22 @@ class StatementBuilder {
   void AddData(const LineView& tokens, Statement& st) {
     for (const std::u16string_view op : tokens.Operands) {
       if (!op.starts_with(kQuote)) {
-        if (!AddByte(op, st)) return;
+        AddByte(op, st);
         continue;
       }
       if (op.size() < 2 || op.back() != kQuote) {
         s_.QuotesClosed = false;
+        Fail(s_, ErrorCode::MissingQuote, ErrorPiece::Operand, op);
         return;
       }
       for (std::size_t c = 1; c + 1 < op.size(); ++c) {
         const auto code = platform::CharTo1251(op[c]);
         if (!code) {
           s_.ValueInRange = false;
+          Fail(s_, ErrorCode::ValueOutOfRange, ErrorPiece::Operand, op);
           return;
         }
-        if (!AddByte(ByteText(*code), st)) return;
+        AddByte(ByteText(*code), st);
       }
       DropLabel(st);
     }
@@ -181,10 +197,10 @@ void ReadIncludeFile(CompileState& s, StatementBuilder& builder, const std::u16s
     TokeniseLine(line, tokens);
     if (tokens.Mnemonic == u"include"sv) {
       s.IncludeFailed = true;
-      return;
+      Fail(s, ErrorCode::NestedInclude, ErrorPiece::Operands);
+      continue;
     }
     builder.Add(KeepTokens(tokens, s.Statements, operands), s.CurrentLine, name);
-    if (StopAfterStatement(s)) return;
   }
 }
 
@@ -352,22 +368,22 @@ void BuildStatementList(std::u16string_view sourceText) {
     if (tokens.Mnemonic == u"include"sv) {
       if (tokens.Operands.size() != 1) {
         s.OperandsValid = false;
-        return;
+        Fail(s, ErrorCode::BadOperands, ErrorPiece::Operands);
+        continue;
       }
       const std::u16string operand(tokens.Operands[0]);
       const std::u16string path = FindIncludeFile(operand, s.IncludeFolders);
       if (!FileExists(path)) {
         s.SourceFileFound = false;
         s.IncludePaths.try_emplace(operand, path);
-        return;
+        Fail(s, ErrorCode::FileNotFound, ErrorPiece::Operands);
+        continue;
       }
       s.IncludePaths.try_emplace(operand, path);
       ReadIncludeFile(s, builder, path, operand);
-      if (s.IncludeFailed || StopAfterStatement(s)) return;
       continue;
     }
     builder.Add(tokens, s.CurrentLine, {});
-    if (StopAfterStatement(s)) return;
   }
 }
 

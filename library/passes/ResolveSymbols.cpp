@@ -120,6 +120,7 @@ std::size_t ResolveSymbols(std::vector<ReplacedOperand>* replaced) {
   CompileState& s = State();
   s.SymbolsResolved = true;
   std::size_t marked = 0;
+  bool anyMissing = false;
   std::u16string joined;
   TextBuffer rendered;
   // The global label in effect, a view of the statement that carries it; the state takes it as
@@ -142,7 +143,16 @@ std::size_t ResolveSymbols(std::vector<ReplacedOperand>* replaced) {
       s.SymbolsResolved = false;
       std::u16string_view missing;
       const std::optional<Int16> found = OperandValue(op, lastGlobal, joined, missing);
-      if (!found) return done();
+      if (!found) {
+        // The compile ends at the first missing label; the rest of the pass only looks for more.
+        RecordError(s, ErrorCode::SymbolNotFound, ErrorPiece::Text, missing);
+        if (!s.Settled) {
+          s.LastGlobalLabel = lastGlobal;
+          Settle(s);
+        }
+        anyMissing = true;
+        continue;
+      }
       Int16 value = *found;
       if (IsRelativeTransfer(st)) value = Sub16(Sub16(value, st.Offset), st.Size);
       if (!st.Long && NeedsLongForm(op, st, value)) {
@@ -158,25 +168,31 @@ std::size_t ResolveSymbols(std::vector<ReplacedOperand>* replaced) {
     }
   }
   SetCurrentToLast(s);
+  if (anyMissing) s.SymbolsResolved = false;
   return done();
 }
 
 void ResolveLabels() {
   CompileState& s = State();
+  // Where the compile ends today (operands that pass 2 rejects, a missing label) the result is
+  // settled, and the sizes are still made to hold, so that the errors found later are the
+  // source's own.
   if (MarkLongStatements() > 0) {
     AssignOffsets();
-    if (!s.OperandsValid) return;
+    if (!s.OperandsValid) Settle(s);
   }
   std::vector<ReplacedOperand> replaced;
   while (true) {
     replaced.clear();
-    if (ResolveSymbols(&replaced) == 0 || !s.SymbolsResolved) return;
+    const std::size_t marked = ResolveSymbols(&replaced);
+    if (!s.SymbolsResolved) Settle(s);
+    if (marked == 0) return;
     // Back to the operands as pass 2 left them, then both passes once more.
     for (auto it = replaced.rbegin(); it != replaced.rend(); ++it) {
       s.Statements[it->statement].Operands[it->operand] = it->text;
     }
     AssignOffsets();
-    if (!s.OperandsValid) return;
+    if (!s.OperandsValid) Settle(s);
   }
 }
 

@@ -6,6 +6,7 @@
 #include "library/driver/CompileState.h"
 #include "library/encoder/Encoder.h"
 #include "library/encoder/HexConvert.h"
+#include "library/encoder/OperandFields.h"
 
 namespace brisel {
 
@@ -81,6 +82,39 @@ inline std::u16string SizingText(const Statement& st, bool shortForm) {
   std::u16string text;
   SizingText(st, shortForm, text);
   return text;
+}
+
+// The code that an encoding's flags give, in the order the result tests them; `inRange` false
+// stands for a value out of range.
+inline ErrorCode EncodingError(const Encoding& e, bool inRange = true) {
+  if (!e.InstructionKnown) return ErrorCode::UnknownInstruction;
+  if (!inRange) return ErrorCode::ValueOutOfRange;
+  if (!e.OperandsValid) return ErrorCode::BadOperands;
+  if (!e.MemorySyntaxValid) return ErrorCode::BadMemorySyntax;
+  if (!e.OperandSyntaxValid) return ErrorCode::BadOperandSyntax;
+  return ErrorCode::Success;
+}
+
+// Records `code` at the statement (nothing for success), pointing at what it is about: the
+// mnemonic, the malformed memory operand, the operand without a class, or the operands.
+// `provisional` for what the sizing text gives.
+inline void RecordStatementError(CompileState& s, const Statement& st, ErrorCode code,
+                                 bool provisional = false) {
+  if (code == ErrorCode::Success) return;
+  if (code == ErrorCode::UnknownInstruction)
+    return RecordError(s, code, ErrorPiece::Mnemonic, {}, provisional);
+  for (const std::u16string_view op : st.Operands) {
+    bool valid = true;
+    if (code == ErrorCode::BadMemorySyntax && ClassOf(op) != OperandClass::M8 &&
+        ClassOf(op) != OperandClass::M16) {
+      continue;
+    }
+    if (code == ErrorCode::BadMemorySyntax) (void)MemoryField(op, valid);
+    if (code == ErrorCode::BadOperandSyntax) valid = ClassOf(op) != OperandClass::None;
+    if (!valid && (code == ErrorCode::BadMemorySyntax || code == ErrorCode::BadOperandSyntax))
+      return RecordError(s, code, ErrorPiece::Operand, op, provisional);
+  }
+  RecordError(s, code, ErrorPiece::Operands, {}, provisional);
 }
 
 // The encoding of a statement text, made once per compile.

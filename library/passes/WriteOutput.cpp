@@ -39,8 +39,10 @@ Encoding EncodeFinalText(Statement& st, TextBuffer& text) {
   const Encoding& e = *st.Encoded;
   // These have only the 8-bit displacement form: whatever made the text fail, it is reported as a
   // value out of range.
-  if (!e.Matched && IsLoopFamily(st.Mnemonic)) State().ValueInRange = false;
+  const bool inRange = e.Matched || !IsLoopFamily(st.Mnemonic);
+  if (!inRange) State().ValueInRange = false;
   ApplyFlags(e);
+  RecordStatementError(State(), st, EncodingError(e, inRange));
   return e;
 }
 
@@ -50,7 +52,7 @@ void WriteOutput(const std::u16string& outputPath) {
   CompileState& s = State();
   // An include file is read whole before this, so that writing over it would go unnoticed, and
   // lose it.
-  if (FindIncludeRead(s, outputPath)) {
+  if (!s.Settled && FindIncludeRead(s, outputPath)) {
     throw platform::FileError("the output names an include file",
                               platform::FileError::Action::Write);
   }
@@ -71,15 +73,20 @@ void WriteOutput(const std::u16string& outputPath) {
     const StatementKind kind = KindOf(st);
     if (kind == StatementKind::Code) {
       const EncodedBytes bytes = EncodeFinalText(st, text).Bytes;
+      // After a failure nothing is written (the driver takes away what stood at the path); the
+      // rest of the pass only looks for more errors.
       if (!s.InstructionKnown || !s.OperandsValid || !s.MemorySyntaxValid ||
           !s.OperandSyntaxValid) {
-        return;  // nothing is written: the driver takes away what stood at the path
+        Settle(s);
+        continue;
       }
       // Every label after this statement was placed with its size: bytes of another length would
       // move them all.
       if (static_cast<long long>(bytes.Size()) != st.Size) {
         s.ValueInRange = false;
-        return;
+        RecordError(s, ErrorCode::ValueOutOfRange, ErrorPiece::Operands);
+        Settle(s);
+        continue;
       }
       const std::span<const std::uint8_t> span = bytes.Span();
       out.insert(out.end(), span.begin(), span.end());
@@ -89,6 +96,7 @@ void WriteOutput(const std::u16string& outputPath) {
       out.resize(out.size() + static_cast<std::size_t>(st.Size));
     }
   }
+  if (s.Settled) return;
   SetCurrentToLast(s);
   platform::WriteWholeFile(outputPath, out);
 }

@@ -259,6 +259,7 @@ TEST_F(Compiles, PassFourRefusesBytesThatDisagreeWithTheSize) {
   State().ValueInRange = true;
   State().BytesWritten = 0;
   WriteOutput(State().OutputPath = testing_support::U(folder.File("net.com")));
+  RestoreSettled(State());  // the pass goes on past the failure; the result is kept where it was
   EXPECT_FALSE(State().ValueInRange);
   EXPECT_EQ(State().CurrentLine, 2);
   // The output is written whole or not at all: the nop before the statement is not.
