@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "library/driver/CompileState.h"
+#include "library/driver/Diagnostics.h"
 #include "library/driver/Listing.h"
 #include "library/driver/RunCompile.h"
 #include "library/encoder/Encoder.h"
@@ -270,14 +271,23 @@ int Compile(const std::vector<std::string_view>& args) {
     std::cerr << "brisel: " << fault.Text << '\n';
     return 1;
   }
-  std::string where = options->source == "-" ? "<stdin>" : options->source;
-  if (!windows.file_.empty()) {
-    const auto it = state.IncludePaths.find(windows.file_);
-    where = ToUtf8(it != state.IncludePaths.end() ? it->second : windows.file_);
+  const std::string source = options->source == "-" ? "<stdin>" : options->source;
+  const brisel::DiagnosticList list =
+      brisel::CollectDiagnostics(state, code, windows.line_, windows.file_);
+  if (list.Items.empty()) {
+    // Every failure of the source is recorded; this stays in case one was not.
+    const std::string where =
+        windows.file_.empty() ? source : brisel::IncludePathOf(state, windows.file_);
+    const std::string reason =
+        faulted ? ToUtf8(brisel::ResultCodeMessage(code)) + ": " + fault.Text : Message(code);
+    std::cerr << where << ':' << windows.line_ << ": error: " << reason << '\n';
+    return 1;
   }
-  const std::string reason =
-      faulted ? ToUtf8(brisel::ResultCodeMessage(code)) + ": " + fault.Text : Message(code);
-  std::cerr << where << ':' << windows.line_ << ": error: " << reason << '\n';
+  for (const brisel::Diagnostic& d : list.Items) {
+    std::cerr << (d.Path.empty() ? source : d.Path) << ':' << d.Line << ':' << d.Column
+              << (d.Note ? ": note: " : ": error: ") << d.Message << '\n';
+  }
+  if (list.Truncated) std::cerr << "brisel: stopped after " << brisel::kMostErrors << " errors\n";
   return 1;
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "library/driver/CompileState.h"
+#include "library/driver/Diagnostics.h"
 #include "library/driver/Listing.h"
 #include "library/driver/RunCompile.h"
 #include "library/encoder/InstructionTable.h"
@@ -83,19 +84,44 @@ std::u16string DecodeUtf8Lines(std::string_view bytes) {
   return lines;
 }
 
-// The file that a failure names, as the command names it: the include file's path, or "" for
-// the source itself.
-std::string FailureFile(const CompileState& state, const std::u16string& shown) {
-  if (shown.empty()) return {};
-  const auto it = state.IncludePaths.find(shown);
-  return platform::ToUtf8(it != state.IncludePaths.end() ? it->second : shown);
-}
-
 void Fail(OwnedResult& r, std::int32_t code, std::int32_t line, std::string file) {
   r.code = code;
   r.line = line;
-  r.texts = {std::move(file), platform::ToUtf8(brisel::ResultCodeMessage(code)) + "."};
-  r.list = {{code, line, 0, r.texts[0].c_str(), r.texts[1].c_str()}};
+  r.texts = {std::move(file), platform::ToUtf8(brisel::ResultCodeMessage(code))};
+  r.list = {{code, line, 0, r.texts[0].c_str(), r.texts[1].c_str(), 0}};
+}
+
+// The problems of the failed compile, as the command lists them.
+void FailWithDiagnostics(OwnedResult& r, std::int32_t code, const RecordingWindows& windows) {
+  const CompileState& state = brisel::State();
+  const brisel::DiagnosticList found =
+      brisel::CollectDiagnostics(state, code, windows.line_, windows.file_);
+  if (found.Items.empty()) {
+    Fail(r, code, windows.line_, brisel::IncludePathOf(state, windows.file_));
+    return;
+  }
+  r.code = code;
+  r.line = windows.line_;
+  // The texts first, the list after: the list points into them, and they no longer move.
+  r.texts.clear();
+  for (const brisel::Diagnostic& d : found.Items) {
+    r.texts.push_back(d.Path);
+    r.texts.push_back(d.Message);
+  }
+  if (found.Truncated) {
+    r.texts.emplace_back();
+    r.texts.push_back("stopped after " + std::to_string(brisel::kMostErrors) + " errors");
+  }
+  r.list.clear();
+  for (std::size_t i = 0; i < found.Items.size(); ++i) {
+    const brisel::Diagnostic& d = found.Items[i];
+    r.list.push_back({d.Code, d.Line, d.Column, r.texts[2 * i].c_str(), r.texts[2 * i + 1].c_str(),
+                      d.Note ? 1 : 0});
+  }
+  if (found.Truncated) {
+    const std::size_t last = r.texts.size() - 2;
+    r.list.push_back({code, 0, 0, r.texts[last].c_str(), r.texts[last + 1].c_str(), 1});
+  }
 }
 
 // One compile, as the command runs it, with its output in a scratch folder.
@@ -110,7 +136,7 @@ void Compile(OwnedResult& r, std::u16string source) {
   RecordingWindows windows;
   const std::int32_t code = brisel::RunCompile(windows);
   if (code != CodeNumber(brisel::ErrorCode::Success)) {
-    Fail(r, code, windows.line_, FailureFile(state, windows.file_));
+    FailWithDiagnostics(r, code, windows);
     return;
   }
   r.listingText = brisel::BuildListing();

@@ -17,13 +17,15 @@ enum BriselSourceEncoding {
   BRISEL_SOURCE_UTF8 = 1  /* UTF-8, as an editor hands over its text */
 };
 
-/* One problem found. Lines and columns count from 1; 0 stands for "not known". */
+/* One problem found, or a note that explains the problem before it. Lines and columns count
+   from 1; 0 stands for "not known". */
 typedef struct BriselDiagnostic {
-  int32_t code;        /* the result code that the problem gives */
+  int32_t code;        /* the result code that the problem gives (a note: its problem's) */
   int32_t line;        /* the line in `file` */
-  int32_t column;      /* not known yet: always 0 */
+  int32_t column;      /* the column, in characters, of the piece that the problem is about */
   const char* file;    /* the include file's path (UTF-8), or "" for the source itself */
-  const char* message; /* the result code's message (UTF-8) */
+  const char* message; /* "REASON: DETAIL" (UTF-8): the result code's message and the piece */
+  int32_t note;        /* 1 for a note, 0 for a problem */
 } BriselDiagnostic;
 
 typedef struct BriselResult {
@@ -34,7 +36,9 @@ typedef struct BriselResult {
   size_t output_size;
   const char* listing; /* after a success, the listing as the command writes it (UTF-8) */
   size_t listing_size;
-  const BriselDiagnostic* diagnostics; /* none after a success */
+  const BriselDiagnostic* diagnostics; /* none after a success; every problem of the source, in
+                                          source order, at most 100 (then a last note, at line 0,
+                                          says so) */
   size_t diagnostic_count;
 } BriselResult;
 

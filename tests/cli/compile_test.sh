@@ -31,7 +31,7 @@ printf 'nop\nnop\r\njmp @nowhere\n' > bad.asm
 echo old > bad.com
 err=$("$brisel" bad.asm 2>&1 >/dev/null); rc=$?
 check "failure exit" 1 $rc
-check "failure line" "bad.asm:3: error: Символ не найден." "$err"
+check "failure line" "bad.asm:3:5: error: Символ не найден: @nowhere" "$err"
 check "failure leaves no output" "no" "$([ -e bad.com ] && echo yes || echo no)"
 
 mkdir -p inc
@@ -39,11 +39,11 @@ printf 'nop\r\nfrob ax\r\nnop\r\n' > inc/lib.inc
 printf 'nop\ninclude inc\\lib.inc\n' > main.asm
 err=$("$brisel" main.asm -o main.com 2>&1 >/dev/null); rc=$?
 check "include failure exit" 1 $rc
-check "include failure line" "inc/lib.inc:2: error: Неизвесная инструкция." "$err"
+check "include failure line" "inc/lib.inc:2:1: error: Неизвесная инструкция: frob" "$err"
 
 printf 'include missing.inc\n' > miss.asm
 err=$("$brisel" miss.asm 2>&1 >/dev/null)
-check "missing include" "miss.asm:1: error: Файл не найден." "$err"
+check "missing include" "miss.asm:1:9: error: Файл не найден: missing.inc" "$err"
 
 err=$("$brisel" hello.asm -o "$work/no/such/dir/x.com" 2>&1 >/dev/null); rc=$?
 check "unwritable output exit" 1 $rc
@@ -141,7 +141,8 @@ check "unwritable listing takes the output away" "no" "$(exists hello.com)"
 printf 'nop\r\ninclude /proc/self/mem\r\n' > mem.asm
 err=$("$brisel" mem.asm 2>&1 >/dev/null)
 check "unreadable include" \
-  "mem.asm:2: error: Ошибка ввода-вывода файла: cannot read /proc/self/mem: Input/output error" "$err"
+  "mem.asm:2:9: error: Ошибка ввода-вывода файла: cannot read /proc/self/mem: Input/output error" \
+  "$err"
 
 # Make has no way to write a line break in a name.
 printf 'nop\n' > 'line
@@ -216,9 +217,47 @@ rm a.inc
 "$brisel" src/main.asm -I two -I one -o s.com >/dev/null 2>&1; rc=$?
 check "include from the source folder, -I in the order given" "0 01 09 03" "$rc$(od -An -tx1 s.com)"
 err=$("$brisel" src/main.asm -o s.com 2>&1 >/dev/null); rc=$?
-check "include found in no folder" "1 src/main.asm:2: error: Файл не найден." "$rc $err"
+check "include found in no folder" "1 src/main.asm:2:9: error: Файл не найден: b.inc
+src/main.asm:3:9: error: Файл не найден: c.inc" "$rc $err"
 "$brisel" src/main.asm -I >/dev/null 2>&1; check "-I without a folder" 2 $?
 cd "$work"
+
+# Every error of the source, in source order, at its column, with the notes for the usual traps;
+# the exit status is that of one failure.
+printf 'lib: db 1\r\nmov\tax,bx\r\n' > traps.inc
+printf '%s\r\n' 'start:  MOV ax,bx' 'rep movsb' 'mov dx,msg' 'mov al,0x10' 'mov al,b[bx+$05]' \
+  'mov ax,-1' 'dw 1,2' 'include traps.inc' 'lib: nop' 'msg: db "hi",0' 'jmp @nowhere' > traps.asm
+err=$("$brisel" traps.asm 2>&1 >/dev/null); rc=$?
+expected="traps.asm:1:9: error: Неизвесная инструкция: MOV
+traps.asm:1:9: note: mnemonics are lower case: write 'mov', not 'MOV'
+traps.asm:2:1: error: Неизвесная инструкция: rep
+traps.asm:2:1: note: a prefix is one word with its instruction, joined by '_': write 'rep_movsb', not 'rep movsb'
+traps.asm:3:5: error: Неправильная комбинация операндов: dx,msg
+traps.asm:3:8: note: 'msg' is a label: its address is written '@msg'
+traps.asm:4:5: error: Неправильная комбинация операндов: al,0x10
+traps.asm:4:8: note: hexadecimal numbers start with '\$': write '\$10', not '0x10'
+traps.asm:5:8: error: Неправильный синтаксис операнда памяти: b[bx+\$05]
+traps.asm:5:13: note: inside brackets numbers are hexadecimal digits alone: write '05', not '\$05'
+traps.asm:6:5: error: Неправильная комбинация операндов: ax,-1
+traps.asm:6:8: note: negative numbers are not accepted: write '-1' as '\$FFFF' (a word) or '\$FF' (a byte)
+traps.asm:7:4: error: Неправильная комбинация операндов: 1,2
+traps.asm:7:6: note: dw takes one value: write a dw line for each value
+traps.asm:9:1: error: Символ уже существует: lib
+traps.inc:1:1: note: first defined here
+traps.asm:11:5: error: Символ не найден: @nowhere
+traps.inc:2:1: error: Неизвесная инструкция: mov	ax,bx
+traps.inc:2:4: note: a tab does not separate the parts of a statement: use blanks"
+check "several errors: exit" 1 $rc
+check "several errors with their notes" "$expected" "$err"
+
+# After 100 errors the list stops, and says so.
+for i in $(seq 150); do printf 'frob%d\r\n' "$i"; done > many.asm
+err=$("$brisel" many.asm 2>&1 >/dev/null); rc=$?
+check "many errors: exit" 1 $rc
+check "many errors: 100 listed" 100 "$(printf '%s\n' "$err" | grep -c ': error: ')"
+check "many errors: the last listed" "many.asm:100:1: error: Неизвесная инструкция: frob100" \
+  "$(printf '%s\n' "$err" | grep ': error: ' | tail -1)"
+check "many errors: the last line" "brisel: stopped after 100 errors" "$(printf '%s\n' "$err" | tail -1)"
 
 echo "$((checks - failures)) passed, $failures failed"
 [ $failures -eq 0 ]

@@ -28,8 +28,8 @@ std::vector<uint8_t> Output(const BriselResult& r) {
   return {r.output, r.output + r.output_size};
 }
 
-std::string Message(int32_t code) {
-  return platform::ToUtf8(brisel::ResultCodeMessage(code)) + ".";
+std::string Message(int32_t code, const std::string& detail) {
+  return platform::ToUtf8(brisel::ResultCodeMessage(code)) + ": " + detail;
 }
 
 struct Failure {
@@ -38,23 +38,27 @@ struct Failure {
   int32_t code;
   int32_t line;
   const char* file;  // the include file as the command names it, or "" for the source
+  int32_t column;
+  const char* detail;  // the piece that the message names
 };
 
-// Each failure is one diagnostic with the result's code and line, the message of the string table,
-// no column yet, and the file that the command would name; no output and no listing come with it.
+// A source with one error gives one diagnostic with the result's code and line, the message of
+// the string table with the offending piece, its column, and the file that the command would
+// name; no output and no listing come with it.
 TEST(CoreApi, FailureGivesOneDiagnostic) {
   testing_support::TempFolder folder;
   folder.Write("bad.inc", "nop\r\nnop\r\nfoo\r\n");
   const Failure cases[] = {
       {"unknown instruction", "nop\r\nfoo ax\r\nnop",
-       CodeNumber(brisel::ErrorCode::UnknownInstruction), 2, ""},
-      {"line ends of every kind", "nop\rnop\nfoo ax",
-       CodeNumber(brisel::ErrorCode::UnknownInstruction), 3, ""},
-      {"missing label", "jmp @nowhere", CodeNumber(brisel::ErrorCode::SymbolNotFound), 1, ""},
+       CodeNumber(brisel::ErrorCode::UnknownInstruction), 2, "", 1, "foo"},
+      {"line ends of every kind", "nop\rnop\n  foo ax",
+       CodeNumber(brisel::ErrorCode::UnknownInstruction), 3, "", 3, "foo"},
+      {"missing label", "jmp @nowhere", CodeNumber(brisel::ErrorCode::SymbolNotFound), 1, "", 5,
+       "@nowhere"},
       {"missing include", "nop\r\ninclude none.inc", CodeNumber(brisel::ErrorCode::FileNotFound), 2,
-       ""},
+       "", 9, "none.inc"},
       {"error inside an include", "nop\r\ninclude bad.inc",
-       CodeNumber(brisel::ErrorCode::UnknownInstruction), 3, "bad.inc"},
+       CodeNumber(brisel::ErrorCode::UnknownInstruction), 3, "bad.inc", 1, "foo"},
   };
   for (const Failure& c : cases) {
     SCOPED_TRACE(c.name);
@@ -68,12 +72,43 @@ TEST(CoreApi, FailureGivesOneDiagnostic) {
     const BriselDiagnostic& d = r->diagnostics[0];
     EXPECT_EQ(d.code, c.code);
     EXPECT_EQ(d.line, c.line);
-    EXPECT_EQ(d.column, 0);
+    EXPECT_EQ(d.column, c.column);
     EXPECT_STREQ(d.file, c.file);
-    EXPECT_EQ(d.message, Message(c.code));
+    EXPECT_EQ(d.message, Message(c.code, c.detail));
+    EXPECT_EQ(d.note, 0);
   }
   // The output went elsewhere: the current directory holds only what was put there.
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator("."), {}), 1);
+}
+
+// Every error is listed in source order, each followed by its notes; the result stays the one
+// the compile gives (here the duplicate label, at which pass 1 ends).
+TEST(CoreApi, SeveralErrorsComeWithTheirNotes) {
+  const Result r = Compile("MOV ax,bx\r\nx: nop\r\n  x: nop\r\njmp @none\r\n");
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(r->code, CodeNumber(brisel::ErrorCode::SymbolDuplicated));
+  EXPECT_EQ(r->line, 3);
+  const struct {
+    int32_t note, code, line, column;
+    std::string message;
+  } expected[] = {
+      {0, 1, 1, 1, Message(1, "MOV")},
+      {1, 1, 1, 1, "mnemonics are lower case: write 'mov', not 'MOV'"},
+      {0, 10, 3, 3, Message(10, "x")},
+      {1, 10, 2, 1, "first defined here"},
+      {0, 3, 4, 5, Message(3, "@none")},
+  };
+  ASSERT_EQ(r->diagnostic_count, std::size(expected));
+  for (std::size_t i = 0; i < std::size(expected); ++i) {
+    const BriselDiagnostic& d = r->diagnostics[i];
+    SCOPED_TRACE(i);
+    EXPECT_EQ(d.note, expected[i].note);
+    EXPECT_EQ(d.code, expected[i].code);
+    EXPECT_EQ(d.line, expected[i].line);
+    EXPECT_EQ(d.column, expected[i].column);
+    EXPECT_EQ(d.message, expected[i].message);
+    EXPECT_STREQ(d.file, "");
+  }
 }
 
 TEST(CoreApi, SuccessGivesBytesAndListing) {

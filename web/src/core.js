@@ -6,10 +6,11 @@ export const SOURCE_UTF8 = 1;
 
 // BriselResult and BriselDiagnostic hold only 32-bit fields in wasm32, in this order.
 const RESULT_WORDS = 8;
-const DIAGNOSTIC_WORDS = 5;
+const DIAGNOSTIC_WORDS = 6;
 
 // Wraps an instance that createBriselCore() made: compile(bytes, encoding) gives
-// { code, line, output: Uint8Array, listing: string, diagnostics: [{ code, line, column, file, message }] }.
+// { code, line, output: Uint8Array, listing: string,
+//   diagnostics: [{ code, line, column, file, message, note }] }, a note explaining the problem before it.
 export function wrapCore(core) {
   function words(pointer, count) {
     return Array.from(new Uint32Array(core.HEAPU8.buffer, pointer, count));
@@ -31,7 +32,7 @@ export function wrapCore(core) {
         words(pointer, RESULT_WORDS);
       const diagnostics = [];
       for (let i = 0; i < count; ++i) {
-        const [dCode, dLine, dColumn, file, message] =
+        const [dCode, dLine, dColumn, file, message, note] =
           words(list + 4 * DIAGNOSTIC_WORDS * i, DIAGNOSTIC_WORDS);
         diagnostics.push({
           code: dCode | 0,
@@ -39,6 +40,7 @@ export function wrapCore(core) {
           column: dColumn | 0,
           file: core.UTF8ToString(file),
           message: core.UTF8ToString(message),
+          note: note !== 0,
         });
       }
       return {

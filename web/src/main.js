@@ -144,7 +144,7 @@ class Playground {
     const ok = result.code === 0;
     $("status").textContent = ok
       ? `${plural(result.output.length, "byte")} · assembled in ${took.toFixed(1)} ms`
-      : `${plural(result.diagnostics.length, "error")}`;
+      : `${plural(result.diagnostics.filter((d) => !d.note).length, "error")}`;
     $("status").className = ok ? "status ok" : "status failed";
     $("bytes").textContent = ok ? String(result.output.length) : "–";
     $("hex").textContent = ok ? hexRows(result.output) : "";
@@ -177,7 +177,7 @@ class Playground {
       const line = doc.line(d.line);
       const indent = line.text.length - line.text.trimStart().length;
       const from = d.column > 0 ? Math.min(line.from + d.column - 1, line.to) : line.from + indent;
-      marks.push({ from, to: Math.max(line.to, from), severity: "error", message: d.message });
+      marks.push({ from, to: Math.max(line.to, from), severity: d.note ? "info" : "error", message: d.message });
       item.tabIndex = 0;
       item.addEventListener("click", () => this.goTo(line.from));
     }

@@ -73,15 +73,16 @@ function runCommand(folder) {
     outcome.output = readFileSync(join(folder, "out.com"));
     outcome.listing = readFileSync(join(folder, "out.lst"), "utf8");
   } else {
-    // PATH:LINE[:COLUMN]: error: MESSAGE lines; any other line (a note) is not a diagnostic here.
-    outcome.errors = [...outcome.stderr.matchAll(/^(.*?):(\d+)(?::(\d+))?: error: (.*)$/gm)].map(
-      ([, file, line, column, message]) => ({
+    // PATH:LINE:COLUMN: error: MESSAGE lines, each followed by its PATH:LINE:COLUMN: note: lines.
+    outcome.errors = [...outcome.stderr.matchAll(/^(.*?):(\d+):(\d+): (error|note): (.*)$/gm)].map(
+      ([, file, line, column, kind, message]) => ({
         line: Number(line),
-        column: Number(column ?? 0),
+        column: Number(column),
         file: file === "main.asm" ? "" : file,
         message,
+        note: kind === "note",
       }));
-    assert.ok(outcome.errors.length > 0, `the command reports an error: ${outcome.stderr}`);
+    assert.ok(outcome.errors.some((e) => !e.note), `the command reports an error: ${outcome.stderr}`);
   }
   return outcome;
 }
@@ -112,14 +113,17 @@ function assertSameResult(result, command, name) {
   } else {
     assert.equal(command.status, 1, `${name}: the command fails with status 1`);
     assert.notEqual(result.code, 0, `${name}: the compile fails`);
-    assert.equal(result.line, command.errors[0].line, `${name}: line`);
     assert.equal(result.output.length, 0, `${name}: no output`);
     assert.deepEqual(
-      result.diagnostics.map(({ line, column, file, message }) => ({ line, column, file, message })),
+      result.diagnostics.map(({ line, column, file, message, note }) => ({ line, column, file, message, note })),
       command.errors,
       `${name}: diagnostics`,
     );
-    assert.ok(result.diagnostics.every((d) => d.code === result.code), `${name}: codes`);
+    // The result's own error is one of them.
+    assert.ok(
+      result.diagnostics.some((d) => !d.note && d.code === result.code && d.line === result.line),
+      `${name}: the result's error is listed`,
+    );
   }
 }
 

@@ -169,7 +169,7 @@ test("an error typed into line 3 is underlined there and listed with its message
   writeFileSync(join(folder, "main.asm"), lines.join("\r\n"));
   const command = spawnSync(brisel, ["main.asm"], { cwd: folder, encoding: "utf8" });
   rmSync(folder, { recursive: true, force: true });
-  const expected = /^main\.asm:3(?::\d+)?: error: (.*)$/m.exec(command.stderr);
+  const expected = /^main\.asm:3:(\d+): error: (.*)$/m.exec(command.stderr);
   assert.ok(expected, `the command fails at line 3: ${command.stderr}`);
 
   await retypeLine(page, 3, line);
@@ -185,7 +185,7 @@ test("an error typed into line 3 is underlined there and listed with its message
   });
   assert.deepEqual(underlined, { line: 3, text: line, marks: 1 });
   const listed = await page.$$eval("#problems li", (items) => items.map((li) => li.textContent));
-  assert.deepEqual(listed, [`line 3${expected[1]}`]);
+  assert.deepEqual(listed, [`line 3:${expected[1]}${expected[2]}`]);
   assert.equal(await page.$eval("#run", (b) => b.disabled), true, "nothing to run");
   await screenshot(page, "playground-error.png");
 

@@ -1,0 +1,297 @@
+#include "library/driver/Diagnostics.h"
+
+#include <algorithm>
+#include <map>
+#include <numeric>
+#include <unordered_set>
+
+#include "library/driver/TrapNotes.h"
+#include "library/encoder/InstructionTable.h"
+#include "library/passes/BuildStatements.h"
+#include "library/strings/StringTable.h"
+#include "platform/files/CodePage.h"
+#include "platform/files/FileSystem.h"
+
+namespace brisel {
+namespace {
+
+using platform::ToUtf8;
+
+// A piece of a line and where it starts (from 1).
+struct Spot {
+  std::u16string_view text;
+  int column = 1;
+};
+
+// A source line cut as pass 1 cuts it, each piece with its place: the label before the first
+// colon outside quotes, the mnemonic up to a blank, the operands between commas.
+class LineParts {
+ public:
+  explicit LineParts(std::u16string_view line) : line_(line) {
+    bool quoted = false;
+    std::size_t end = line.size();
+    std::size_t colon = std::u16string_view::npos;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+      if (line[i] == u'"') quoted = !quoted;
+      if (quoted) continue;
+      if (line[i] == u';') {
+        end = i;
+        break;
+      }
+      if (line[i] == u':' && colon == std::u16string_view::npos) colon = i;
+    }
+    code_ = Trim(0, end);
+    std::size_t at = 0;
+    if (colon != std::u16string_view::npos) {
+      label_ = Trim(0, colon);
+      at = colon + 1;
+    }
+    while (at < end && line[at] == u' ') ++at;
+    std::size_t wordEnd = at;
+    while (wordEnd < end && line[wordEnd] != u' ') ++wordEnd;
+    mnemonic_ = {line.substr(at, wordEnd - at), static_cast<int>(at) + 1};
+    operandText_ = Trim(wordEnd, end);
+    if (operandText_.text.empty()) operandText_.column = static_cast<int>(wordEnd) + 1;
+    const auto first = static_cast<std::size_t>(operandText_.column - 1);
+    const std::size_t last = first + operandText_.text.size();
+    std::size_t start = first;
+    quoted = false;
+    for (std::size_t i = first; i <= last && !operandText_.text.empty(); ++i) {
+      if (i < last && line[i] == u'"') quoted = !quoted;
+      if (i == last || (line[i] == u',' && !quoted)) {
+        operands_.push_back(Trim(start, i));
+        start = i + 1;
+      }
+    }
+  }
+
+  Spot Code() const { return code_; }
+  Spot Label() const { return label_.text.empty() ? code_ : label_; }
+  Spot Mnemonic() const { return mnemonic_.text.empty() ? code_ : mnemonic_; }
+  Spot Operands() const { return operandText_; }
+
+  // The operand that pass 1 made `held` of (blanks dropped, numbers rewritten), else the
+  // operand text.
+  Spot Operand(std::u16string_view held) const {
+    for (const Spot& op : operands_) {
+      std::u16string written;
+      for (const char16_t c : op.text) {
+        if (c != u' ') written.push_back(c);
+      }
+      bool unencodable = false;
+      if (written == held || NormaliseOperand(written, unencodable) == held) return op;
+    }
+    return operandText_;
+  }
+
+  // Where `text` stands after the mnemonic, else the operand text.
+  Spot Find(std::u16string_view text) const {
+    const auto from = static_cast<std::size_t>(operandText_.column - 1);
+    const std::size_t at = line_.find(text, from);
+    if (text.empty() || at == std::u16string_view::npos) return operandText_;
+    return {line_.substr(at, text.size()), static_cast<int>(at) + 1};
+  }
+
+ private:
+  Spot Trim(std::size_t begin, std::size_t end) const {
+    while (begin < end && line_[begin] == u' ') ++begin;
+    while (end > begin && line_[end - 1] == u' ') --end;
+    return {line_.substr(begin, end - begin), static_cast<int>(begin) + 1};
+  }
+
+  std::u16string_view line_;
+  Spot code_, label_, mnemonic_, operandText_;
+  std::vector<Spot> operands_;
+};
+
+Spot Locate(const LineParts& parts, const RecordedError& e) {
+  switch (e.Piece) {
+    case ErrorPiece::Line:
+      return parts.Code();
+    case ErrorPiece::Label:
+      return parts.Label();
+    case ErrorPiece::Mnemonic:
+      return parts.Mnemonic();
+    case ErrorPiece::Operand:
+      return parts.Operand(e.Detail);
+    case ErrorPiece::Text:
+      return parts.Find(e.Detail);
+    case ErrorPiece::Operands:
+    case ErrorPiece::Fault:
+      break;
+  }
+  return parts.Operands();
+}
+
+// The lines of the source and of the include files, read once each.
+class LineStore {
+ public:
+  explicit LineStore(const CompileState& state) : state_(state) {}
+
+  std::u16string_view Line(const std::string& path, int number) {
+    auto [it, added] = files_.try_emplace(path);
+    if (added) Read(path, it->second);
+    const std::vector<std::u16string>& lines = it->second;
+    return number >= 1 && static_cast<std::size_t>(number) <= lines.size()
+               ? std::u16string_view(lines[static_cast<std::size_t>(number) - 1])
+               : std::u16string_view();
+  }
+
+ private:
+  void Read(const std::string& path, std::vector<std::u16string>& lines) const {
+    if (path.empty()) {
+      SourceLineReader reader(state_.SourceText);
+      for (std::u16string_view line; reader.Next(line);) lines.emplace_back(line);
+      return;
+    }
+    try {
+      platform::TextLineReader reader(platform::FromUtf8(path));
+      for (std::u16string line; reader.Next(line);) lines.push_back(line);
+    } catch (const std::exception&) {
+      lines.clear();  // a file that cannot be read again: its errors stand without columns
+    }
+  }
+
+  const CompileState& state_;
+  std::map<std::string, std::vector<std::u16string>> files_;
+};
+
+// The labels that the program defines, and each local one by its own name too (".next").
+std::unordered_set<std::u16string> DefinedLabels(const StatementList& list) {
+  std::unordered_set<std::u16string> labels;
+  for (const Statement& st : list.Items()) {
+    if (st.Label.empty()) continue;
+    labels.emplace(st.Label);
+    if (const std::size_t dot = st.Label.find(u'.'); st.LabelIsLocal && dot != st.Label.npos)
+      labels.emplace(st.Label.substr(dot));
+  }
+  return labels;
+}
+
+// The text with its control characters (C0 but the tab, DEL, C1) written as \xNN: a source is
+// outside input, and what it holds must not act on the terminal that shows it.
+std::string Printable(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    auto c = static_cast<unsigned char>(text[i]);
+    unsigned code = c;
+    bool control = (c < 0x20 && c != '\t') || c == 0x7F;
+    if (c == 0xC2 && i + 1 < text.size()) {
+      const auto next = static_cast<unsigned char>(text[i + 1]);
+      if (next >= 0x80 && next <= 0x9F) {
+        control = true;
+        code = next;
+        ++i;
+      }
+    }
+    if (!control) {
+      out.push_back(text[i]);
+      continue;
+    }
+    constexpr char kDigits[] = "0123456789ABCDEF";
+    out += {'\\', 'x', kDigits[code >> 4], kDigits[code & 15]};
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string IncludePathOf(const CompileState& state, const std::u16string& file) {
+  if (file.empty()) return {};
+  const auto it = state.IncludePaths.find(file);
+  return ToUtf8(it != state.IncludePaths.end() ? it->second : file);
+}
+
+DiagnosticList CollectDiagnostics(const CompileState& state, std::int32_t code, int line,
+                                  const std::u16string& file, std::size_t most) {
+  const std::vector<RecordedError>& errors = state.Errors;
+  std::vector<std::string> paths;
+  paths.reserve(errors.size());
+  for (const RecordedError& e : errors) paths.push_back(IncludePathOf(state, e.File));
+  // The source first, then the include files in the order they were read.
+  const auto rank = [&](const std::string& path) -> std::size_t {
+    if (path.empty()) return 0;
+    const auto& read = state.IncludesRead;
+    for (std::size_t i = 0; i < read.size(); ++i) {
+      if (ToUtf8(read[i]) == path) return i + 1;
+    }
+    return read.size() + 1;
+  };
+  std::vector<std::size_t> ranks;
+  ranks.reserve(errors.size());
+  for (const std::string& path : paths) ranks.push_back(rank(path));
+  std::vector<std::size_t> order(errors.size());
+  std::iota(order.begin(), order.end(), 0);
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    if (ranks[a] != ranks[b]) return ranks[a] < ranks[b];
+    if (paths[a] != paths[b]) return paths[a] < paths[b];
+    return errors[a].Line < errors[b].Line;
+  });
+
+  const std::string resultPath = IncludePathOf(state, file);
+  LineStore lines(state);
+  const std::unordered_set<std::u16string> labels = DefinedLabels(state.Statements);
+  const TrapContext context{
+      [](std::u16string_view word) { return Table().Find(word) >= 0; },
+      [&](std::u16string_view name) { return labels.count(std::u16string(name)) > 0; }};
+
+  DiagnosticList list;
+  std::size_t listed = 0;
+  for (std::size_t k = 0; k < order.size();) {
+    // The errors of one line: one of them is listed.
+    std::size_t end = k + 1;
+    while (end < order.size() && paths[order[end]] == paths[order[k]] &&
+           errors[order[end]].Line == errors[order[k]].Line) {
+      ++end;
+    }
+    // What pass 4 finds in the text it writes goes before what the sizing text gave, unless it
+    // says the same (the sizing text's operands are the ones written in the line).
+    std::size_t chosen = order[k];
+    for (std::size_t j = k; j < end && errors[chosen].Provisional; ++j) {
+      const RecordedError& other = errors[order[j]];
+      if (!other.Provisional && other.Code != errors[chosen].Code) chosen = order[j];
+    }
+    if (paths[chosen] == resultPath && errors[chosen].Line == line) {
+      for (std::size_t j = k; j < end; ++j) {
+        if (CodeNumber(errors[order[j]].Code) == code) {
+          chosen = order[j];
+          break;
+        }
+      }
+    }
+    k = end;
+    if (listed == most) {
+      list.Truncated = true;
+      break;
+    }
+    ++listed;
+
+    const RecordedError& e = errors[chosen];
+    const std::string& path = paths[chosen];
+    const std::u16string_view text = lines.Line(path, e.Line);
+    const LineParts parts(text);
+    const Spot spot = Locate(parts, e);
+    std::string message = ToUtf8(ResultCodeMessage(e.Code));
+    const std::u16string_view detail = e.Piece == ErrorPiece::Fault ? e.Detail : spot.text;
+    if (!detail.empty()) message += ": " + ToUtf8(detail);
+    const std::int32_t number = CodeNumber(e.Code);
+    list.Items.push_back({false, number, Printable(path), e.Line, spot.column, Printable(message)});
+
+    if (e.Code == ErrorCode::SymbolDuplicated) {
+      if (const int first = state.Statements.FindLabel(e.Detail); first >= 0) {
+        const Statement& st = state.Statements[static_cast<Int16>(first)];
+        const std::string firstPath = IncludePathOf(state, std::u16string(st.File));
+        const LineParts firstParts(lines.Line(firstPath, st.Line));
+        list.Items.push_back({true, number, Printable(firstPath), st.Line,
+                              firstParts.Label().column, "first defined here"});
+      }
+    }
+    for (TrapNote& note : TrapNotes(text, context))
+      list.Items.push_back(
+          {true, number, Printable(path), e.Line, note.column, Printable(note.text)});
+  }
+  return list;
+}
+
+}  // namespace brisel
