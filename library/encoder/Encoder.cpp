@@ -74,8 +74,7 @@ struct Search {
   // An operand that matched a class word of the form by its spelling ("r8" written as an
   // operand), not by its class: it has no field to give.
   bool spelledClassWord = false;
-  bool trailingPiece = false;    // a further blank-separated piece after the operands
-  bool takesNoOperands = false;  // every form of the mnemonic is the empty one
+  bool trailingPiece = false;  // a further blank-separated piece after the operands
 };
 
 Search FindForm(std::u16string_view text, std::u16string_view trimmed) {
@@ -89,10 +88,6 @@ Search FindForm(std::u16string_view text, std::u16string_view trimmed) {
     search.trailingPiece = trimmed.find(u' ', blank + 1) != std::u16string_view::npos;
   }
   search.lastHasClass = ops.lastClass != OperandClass::None;
-  const auto forms = Table().Prepared(search.entry);
-  search.takesNoOperands = std::all_of(forms.begin(), forms.end(), [](const PreparedForm& form) {
-    return form.Words.size() == 1 && form.Words[0].Text.empty();
-  });
   // Forms have at most three words, so a statement with more operands matches none.
   if (ops.count > SignatureOperands::kMatched) return search;
   for (const PreparedForm& form : Table().Prepared(search.entry)) {
@@ -194,7 +189,12 @@ Encoding Encode(std::u16string_view text) {
   if (search.form == nullptr) {
     // An operand without a class where none is taken ("nop x") is a fault of its syntax, not of
     // the combination.
-    if (search.takesNoOperands && search.classified && !search.lastHasClass) e.OperandsValid = true;
+    const auto forms = Table().Prepared(search.entry);
+    const bool takesNoOperands =
+        std::all_of(forms.begin(), forms.end(), [](const PreparedForm& form) {
+          return form.Words.size() == 1 && form.Words[0].Text.empty();
+        });
+    if (takesNoOperands && search.classified && !search.lastHasClass) e.OperandsValid = true;
     return e;
   }
   // Only the last operand's class speaks through the flag; a class word spelled as an earlier

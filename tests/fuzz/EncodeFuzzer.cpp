@@ -78,7 +78,10 @@ void Check(std::u16string_view text) {
                           encoding.MemorySyntaxValid, encoding.OperandSyntaxValid}};
     Require(applied == result, "Encode gives what EncodeStatement leaves");
     Require(!encoding.Matched || encoding.InstructionKnown, "forms match for known mnemonics only");
-    Require(!encoding.OperandsValid || encoding.Matched, "valid operands come from a matched form");
+    // An operand without a class where the instruction takes none ("nop x") is a fault of the
+    // operand syntax alone.
+    Require(!encoding.OperandsValid || encoding.Matched || !encoding.OperandSyntaxValid,
+            "valid operands come from a matched form");
 
     Set(before);
     const bool canEncode = brisel::CanEncode(text);
