@@ -236,10 +236,11 @@ DiagnosticList CollectDiagnostics(const CompileState& state, std::int32_t code, 
       [](std::u16string_view word) { return Table().Find(word) >= 0; },
       [&](std::u16string_view name) { return labels.count(std::u16string(name)) > 0; }};
 
-  DiagnosticList list;
-  std::size_t listed = 0;
+  // The errors of one line: one of them is listed.
+  std::vector<std::size_t> chosen;                              // one error a line, in order
+  std::size_t resultAt = SIZE_MAX;                              // which of them is the result's
+  std::vector<std::pair<std::size_t, std::size_t>> lineErrors;  // each line's range of `order`
   for (std::size_t k = 0; k < order.size();) {
-    // The errors of one line: one of them is listed.
     std::size_t end = k + 1;
     while (end < order.size() && paths[order[end]] == paths[order[k]] &&
            errors[order[end]].Line == errors[order[k]].Line) {
@@ -247,28 +248,51 @@ DiagnosticList CollectDiagnostics(const CompileState& state, std::int32_t code, 
     }
     // What pass 4 finds in the text it writes goes before what the sizing text gave, unless it
     // says the same (the sizing text's operands are the ones written in the line).
-    std::size_t chosen = order[k];
-    for (std::size_t j = k; j < end && errors[chosen].Provisional; ++j) {
+    std::size_t pick = order[k];
+    for (std::size_t j = k; j < end && errors[pick].Provisional; ++j) {
       const RecordedError& other = errors[order[j]];
-      if (!other.Provisional && other.Code != errors[chosen].Code) chosen = order[j];
+      if (!other.Provisional && other.Code != errors[pick].Code) pick = order[j];
     }
-    if (paths[chosen] == resultPath && errors[chosen].Line == line) {
+    if (paths[pick] == resultPath && errors[pick].Line == line) {
       for (std::size_t j = k; j < end; ++j) {
         if (CodeNumber(errors[order[j]].Code) == code) {
-          chosen = order[j];
+          pick = order[j];
+          resultAt = chosen.size();
           break;
         }
       }
     }
+    chosen.push_back(pick);
+    lineErrors.emplace_back(k, end);
     k = end;
-    if (listed == most) {
-      list.Truncated = true;
-      break;
+  }
+  // Where the result's code is not its line's, it is the flags of the last code statement that
+  // failed with it: that error is the one listed for its own line.
+  if (resultAt == SIZE_MAX) {
+    const auto hasCode = [&](std::size_t i) { return CodeNumber(errors[i].Code) == code; };
+    if (std::none_of(chosen.begin(), chosen.end(), hasCode)) {
+      for (std::size_t g = lineErrors.size(); g-- > 0;) {
+        const auto [first, end] = lineErrors[g];
+        const auto found = std::find_if(order.begin() + static_cast<std::ptrdiff_t>(first),
+                                        order.begin() + static_cast<std::ptrdiff_t>(end), hasCode);
+        if (found == order.begin() + static_cast<std::ptrdiff_t>(end)) continue;
+        chosen[g] = *found;
+        resultAt = g;
+        break;
+      }
     }
-    ++listed;
+  }
+  DiagnosticList list;
+  if (chosen.size() > most) {
+    list.Truncated = true;
+    // The result's own error is listed however late it comes: in the last place.
+    if (resultAt != SIZE_MAX && resultAt >= most && most > 0) chosen[most - 1] = chosen[resultAt];
+    chosen.resize(most);
+  }
 
-    const RecordedError& e = errors[chosen];
-    const std::string& path = paths[chosen];
+  for (const std::size_t index : chosen) {
+    const RecordedError& e = errors[index];
+    const std::string& path = paths[index];
     const std::u16string_view text = lines.Line(path, e.Line);
     const LineParts parts(text);
     const Spot spot = Locate(parts, e);

@@ -250,12 +250,15 @@ traps.inc:2:4: note: a tab does not separate the parts of a statement: use blank
 check "several errors: exit" 1 $rc
 check "several errors with their notes" "$expected" "$err"
 
-# After 100 errors the list stops, and says so.
+# After 100 errors the list stops, and says so; the error of the result (the last code statement,
+# as pass 2 leaves it) is listed all the same, in the last place.
 for i in $(seq 150); do printf 'frob%d\r\n' "$i"; done > many.asm
 err=$("$brisel" many.asm 2>&1 >/dev/null); rc=$?
 check "many errors: exit" 1 $rc
 check "many errors: 100 listed" 100 "$(printf '%s\n' "$err" | grep -c ': error: ')"
-check "many errors: the last listed" "many.asm:100:1: error: Неизвесная инструкция: frob100" \
+check "many errors: the 99th" "many.asm:99:1: error: Неизвесная инструкция: frob99" \
+  "$(printf '%s\n' "$err" | grep ': error: ' | sed -n 99p)"
+check "many errors: the last listed" "many.asm:150:1: error: Неизвесная инструкция: frob150" \
   "$(printf '%s\n' "$err" | grep ': error: ' | tail -1)"
 check "many errors: the last line" "brisel: stopped after 100 errors" "$(printf '%s\n' "$err" | tail -1)"
 

@@ -25,6 +25,7 @@
 #include "library/driver/CompileInputs.h"
 #include "library/driver/CompileState.h"
 #include "library/driver/CompileWindows.h"
+#include "library/driver/Diagnostics.h"
 #include "library/driver/RunCompile.h"
 #include "library/encoder/Encoder.h"
 #include "library/encoder/InstructionTable.h"
@@ -215,6 +216,30 @@ void CheckPromises(const Outcome& r) {
   }
 }
 
+// After a failed compile: the error that the result names is among those listed (at most 100),
+// at its line. The result takes its code from the flags as the last code statement left them:
+// where an org or rb that pass 2 rejects, or a label that pass 3 misses, ends the compile, the
+// code may be an earlier statement's; that error and one at the result's line are listed then.
+void CheckDiagnostics(const Outcome& r) {
+  const brisel::CompileState& state = brisel::State();
+  const CurrentDirectory inFolder(workspace->Path());
+  const brisel::DiagnosticList list =
+      brisel::CollectDiagnostics(state, r.code, r.shownLine, r.shownFile);
+  const std::string path = brisel::IncludePathOf(state, r.shownFile);
+  std::size_t errors = 0;
+  bool exact = false, atLine = false, elsewhere = false;
+  for (const brisel::Diagnostic& d : list.Items) {
+    if (d.Note) continue;
+    ++errors;
+    const bool here = d.Line == r.shownLine && d.Path == path;
+    exact = exact || (here && d.Code == r.code);
+    atLine = atLine || here;
+    elsewhere = elsewhere || d.Code == r.code;
+  }
+  Require(errors <= brisel::kMostErrors, "at most 100 errors are listed");
+  Require(exact || (atLine && elsewhere), "the result's error is listed");
+}
+
 // After a successful compile: each code statement, in the text that pass 4 encoded, is one whole
 // instruction.
 void CheckInstructions() {
@@ -315,6 +340,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (first.code == 0) CheckInstructions();
   // 11 and 12 are faults of a whole step, not failures of a line.
   if (first.code >= 1 && first.code <= 10) CheckFailureLine(first, source);
+  // An output that cannot be written belongs to no line; this one can be.
+  if (first.code != 0) CheckDiagnostics(first);
   // The compile state is shared by every compile: nothing of one may show in the next.
   const Outcome second = Compile(source, output);
   Require(second == first, "the same input compiles to the same result twice");

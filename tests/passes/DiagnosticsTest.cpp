@@ -188,14 +188,14 @@ TEST_F(Diagnostics, TheResultsErrorIsAlwaysListed) {
         return !d.Note && d.Code == code && (!atResultLine || (d.Line == r.line && d.Path == path));
       });
     };
-    // Pass 3 leaves the flags of pass 2's last code statement as they were: when it stops at a
-    // missing label, a malformed memory operand or operand there outranks it in the result,
-    // which then names the label's line. Both errors are listed, each at its own line.
-    const bool flagsOfPass2 = (r.code == CodeNumber(ErrorCode::BadMemorySyntax) ||
-                               r.code == CodeNumber(ErrorCode::BadOperandSyntax)) &&
-                              listed(CodeNumber(ErrorCode::SymbolNotFound), true) &&
-                              listed(r.code, false);
-    EXPECT_TRUE(listed(r.code, true) || flagsOfPass2)
+    // The result takes its code from the flags as the last code statement left them: when an
+    // org or rb that pass 2 rejects, or a label that pass 3 misses, ends the compile, the code
+    // may be an earlier statement's and the line the directive's or the reference's. Both of
+    // those errors are listed then, each at its own line.
+    const bool atResultLine = std::any_of(
+        list.Items.begin(), list.Items.end(),
+        [&](const Diagnostic& d) { return !d.Note && d.Line == r.line && d.Path == path; });
+    EXPECT_TRUE(listed(r.code, true) || (atResultLine && listed(r.code, false)))
         << "code " << r.code << " at " << path << ":" << r.line << " in\n"
         << input[0];
     std::vector<std::pair<std::string, int>> places;

@@ -119,9 +119,13 @@ function assertSameResult(result, command, name) {
       command.errors,
       `${name}: diagnostics`,
     );
-    // The result's own error is one of them.
+    // The result's own error is one of them; where its code is the flags of an earlier statement
+    // (an org, rb or missing label ended the compile), that error and one at its line are.
+    const errors = result.diagnostics.filter((d) => !d.note);
+    const atLine = errors.filter((d) => d.line === result.line);
     assert.ok(
-      result.diagnostics.some((d) => !d.note && d.code === result.code && d.line === result.line),
+      atLine.some((d) => d.code === result.code) ||
+        (atLine.length > 0 && errors.some((d) => d.code === result.code)),
       `${name}: the result's error is listed`,
     );
   }
