@@ -50,7 +50,9 @@ QString Cause(HRESULT status) {
 
 QString RegisterCommand(const QString& programFolder) {
   const QDir folder(programFolder);
-  for (const char* candidate : {"../lib/libbrisel.so", "../library/libbrisel.so", "libbrisel.so"}) {
+  // Installed (the server folder of this build's install, then plain lib/), then as built.
+  for (const char* candidate : {BRISEL_SERVER_FROM_BIN "/libbrisel.so", "../lib/libbrisel.so",
+                                "../library/libbrisel.so", "libbrisel.so"}) {
     const QFileInfo file(folder.filePath(QLatin1String(candidate)));
     if (file.isFile()) return QStringLiteral("regsvr ") + file.canonicalFilePath();
   }

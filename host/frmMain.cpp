@@ -6,6 +6,7 @@
 
 #include "host/CreateFailure.h"
 #include "host/HostStyle.h"
+#include "host/OutputFolder.h"
 #include "host/SampleProgram.h"
 #include "host/frmAbout.h"
 
@@ -82,7 +83,7 @@ frmMain::frmMain(const QString& programFolder) : programFolder_(programFolder) {
 frmMain::~frmMain() = default;
 
 QString frmMain::OutputFile() const {
-  return programFolder_ + QStringLiteral("/Hello.com");
+  return OutputFolder(programFolder_) + QStringLiteral("/Hello.com");
 }
 
 void frmMain::cmdAbout_Click() {

@@ -16,7 +16,7 @@ namespace sample {
 
 class frmMain : public QWidget {
  public:
-  // `programFolder` is the folder of the program file, where Hello.com is written.
+  // `programFolder` is the folder of the program file, where Hello.com is written if it can be.
   explicit frmMain(const QString& programFolder);
   // Releases the object. The window is destroyed only after the event loop has ended, so no call
   // into the object is running then.
@@ -24,7 +24,8 @@ class frmMain : public QWidget {
 
   // The object of the first compile request; null before it, or when it could not be created.
   _Ассемблер* Assembler() const { return assembler_.Get(); }
-  // The output file handed to the library: the program's folder followed by "/Hello.com".
+  // The output file handed to the library: Hello.com in the program's folder, or in the user's
+  // data folder when the program's folder cannot be written.
   QString OutputFile() const;
 
  private:

@@ -7,7 +7,7 @@ add_library(brisel_server_objects OBJECT
   ${CMAKE_CURRENT_LIST_DIR}/TypeLibrary.cpp
 )
 target_link_libraries(brisel_server_objects PUBLIC brisel_core brisel_strings brisel_interface
-  brisel_platform_display)
+  brisel_platform_display brisel_com_server)
 set_target_properties(brisel_server_objects PROPERTIES
   POSITION_INDEPENDENT_CODE ON CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
 
@@ -31,4 +31,3 @@ set_target_properties(brisel_server PROPERTIES OUTPUT_NAME brisel)
 set_target_properties(brisel_server brisel_windows PROPERTIES
   LIBRARY_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
 add_dependencies(brisel_server brisel_windows)
-install(TARGETS brisel_server brisel_windows LIBRARY DESTINATION lib)

@@ -87,13 +87,16 @@ void frmResult::ShowInfo(std::int16_t& bytes, std::int16_t& line, std::u16string
 void frmResult::Run() {
   const std::u16string path = output_.Path();
   const QString program = QString::fromUtf16(path.data(), static_cast<qsizetype>(path.size()));
-  if (platform::ui::StartProgram(program) == platform::ui::StartResult::Started) return;
+  const platform::ui::StartResult started = platform::ui::StartProgram(program);
+  if (started == platform::ui::StartResult::Started) return;
   // The window stays open; the message waits on top of it without blocking the caller.
   if (!notFound_) {
     notFound_ =
-        new QMessageBox(QMessageBox::Warning, windowTitle(), Text(115), QMessageBox::Ok, this);
+        new QMessageBox(QMessageBox::Warning, windowTitle(), QString(), QMessageBox::Ok, this);
     notFound_->setObjectName(QStringLiteral("msgNotFound"));
   }
+  // The program is there but nothing can run it: say what to install rather than "not found".
+  notFound_->setText(Text(started == platform::ui::StartResult::NoDosbox ? 120 : 115));
   notFound_->open();
 }
 

@@ -3,6 +3,9 @@
 // servers through the registry, and type libraries.
 #include "platform/com/Interfaces.h"
 
+// C linkage, so that any language with a foreign-function interface can call them by name.
+extern "C" {
+
 // Length-prefixed strings. All of them come from malloc, so any module of the process may free a
 // string that another allocated.
 BSTR SysAllocString(const OLECHAR* psz);
@@ -50,3 +53,5 @@ using DllGetClassObjectFunction = HRESULT (*)(REFCLSID rclsid, REFIID riid, void
 using DllCanUnloadNowFunction = HRESULT (*)();
 using DllRegisterServerFunction = HRESULT (*)();
 using DllUnregisterServerFunction = HRESULT (*)();
+
+}  // extern "C"

@@ -13,7 +13,7 @@ StartResult StartProgram(const QString& path) {
 
   if (file.suffix().compare(QLatin1String("com"), Qt::CaseInsensitive) == 0) {
     const QString dosbox = QStandardPaths::findExecutable(QStringLiteral("dosbox"));
-    if (dosbox.isEmpty()) return StartResult::CannotStart;
+    if (dosbox.isEmpty()) return StartResult::NoDosbox;
     return QProcess::startDetached(dosbox, {program}) ? StartResult::Started
                                                       : StartResult::CannotStart;
   }

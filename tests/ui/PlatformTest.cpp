@@ -261,7 +261,7 @@ TEST_F(StartProgram, ReportsWhatCannotBeStarted) {
   const Case cases[] = {
       {"missing.com", platform::ui::StartResult::NotFound},
       {"", platform::ui::StartResult::NotFound},
-      {"hello.com", platform::ui::StartResult::CannotStart},
+      {"hello.com", platform::ui::StartResult::NoDosbox},
       {"data.bin", platform::ui::StartResult::CannotStart},
   };
   for (const Case& c : cases) {

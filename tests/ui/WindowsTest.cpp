@@ -366,13 +366,19 @@ TEST_F(ResultWindow, RunButtonStartsANativeProgramDirectly) {
   EXPECT_TRUE(QTest::qWaitFor([&] { return folder.Read("log") == "started\n"; }));
 }
 
-TEST_F(ResultWindow, RunButtonWithoutAProgramSaysFileNotFoundAndStaysOpen) {
+TEST_F(ResultWindow, RunButtonThatCannotStartSaysWhyAndStaysOpen) {
   const testing_support::EnvVar path("PATH", folder.Path());  // no dosbox either
   struct Case {
     const char* name;
     bool exists;
+    const char* message;
   };
-  for (const Case c : {Case{"missing.com", false}, Case{"there.com", true}}) {
+  const Case cases[] = {
+      {"missing.com", false, "Файл не найден"},
+      {"there.com", true,
+       "Для запуска программ DOS нужен DOSBox.\nУстановите его командой\napt-get install dosbox"},
+  };
+  for (const Case& c : cases) {
     frmResult fresh(output);
     if (c.exists) folder.Write(c.name, "\xC3");
     brisel::State().OutputPath = U(folder.File(c.name));
@@ -382,7 +388,7 @@ TEST_F(ResultWindow, RunButtonWithoutAProgramSaysFileNotFoundAndStaysOpen) {
     auto* message = fresh.findChild<QMessageBox*>();
     ASSERT_TRUE(message) << c.name;
     EXPECT_TRUE(message->isVisible());
-    EXPECT_EQ(message->text(), Q("Файл не найден"));
+    EXPECT_EQ(message->text(), Q(c.message)) << c.name;
     message->accept();
     EXPECT_TRUE(fresh.isVisible());
   }
