@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/files/CodePage.h"
 #include "platform/files/FileSystem.h"
 
 namespace brisel {
@@ -94,7 +95,21 @@ void Settle(CompileState& s) {
                             s.MemorySyntaxValid, s.OperandSyntaxValid, s.QuotesClosed,
                             s.ValueInRange,      s.IncludeFailed,      s.SourceFileFound,
                             s.SymbolDuplicated,  s.CurrentLine,        s.CurrentFile,
-                            s.BytesWritten,      s.LastFileFault};
+                            s.BytesWritten,      s.LastFileFault,      std::nullopt};
+}
+
+void SettleFault(CompileState& s, FaultKind kind) {
+  if (!s.LastFileFault.Writing) {
+    const ErrorCode code =
+        kind == FaultKind::FileIo ? ErrorCode::FileIoError : ErrorCode::SizeLimitExceeded;
+    if (s.LastFileFault.Text.empty())
+      RecordError(s, code, ErrorPiece::Operands);
+    else
+      RecordError(s, code, ErrorPiece::Fault, platform::FromUtf8(s.LastFileFault.Text));
+  }
+  if (s.Settled) return;
+  Settle(s);
+  s.Settled->Fault = kind;
 }
 
 void RestoreSettled(CompileState& s) {

@@ -150,6 +150,7 @@ struct SettledResult {
   std::u16string CurrentFile;
   Int16 BytesWritten = 0;
   FileFault LastFileFault;
+  std::optional<FaultKind> Fault;  // the fault that ended the compile, if one did
 };
 
 struct CompileState {
@@ -220,6 +221,10 @@ void RecordError(CompileState& state, ErrorCode code, ErrorPiece piece,
 
 // Keeps the result as it stands, unless it is kept already; RestoreSettled puts it back.
 void Settle(CompileState& state);
+// Records a fault at the current statement (unless it is the output's, which belongs to no line)
+// and keeps the result as that fault leaves it, unless it is kept already. A pass calls it where
+// the fault ends one statement only, and goes on.
+void SettleFault(CompileState& state, FaultKind kind);
 void RestoreSettled(CompileState& state);
 
 }  // namespace brisel

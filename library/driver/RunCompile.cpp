@@ -7,7 +7,6 @@
 #include "library/driver/CompileInputs.h"
 #include "library/driver/CompileState.h"
 #include "library/passes/Passes.h"
-#include "platform/files/CodePage.h"
 #include "platform/files/FileSystem.h"
 
 namespace brisel {
@@ -49,18 +48,6 @@ void ResetFlags(CompileState& s) {
   s.Settled.reset();
 }
 
-// A fault is an error of the statement it ended at, unless it is the output's, which belongs to
-// no line.
-void RecordFault(CompileState& s, FaultKind kind, const FileFault& file) {
-  if (file.Writing) return;
-  const ErrorCode code =
-      kind == FaultKind::FileIo ? ErrorCode::FileIoError : ErrorCode::SizeLimitExceeded;
-  if (file.Text.empty())
-    RecordError(s, code, ErrorPiece::Operands);
-  else
-    RecordError(s, code, ErrorPiece::Fault, platform::FromUtf8(file.Text));
-}
-
 }  // namespace
 
 void DeleteFailedOutput() noexcept {
@@ -82,18 +69,17 @@ std::int32_t RunCompile(CompileWindows& windows) noexcept {
   // Where a failure ends the compile its result is settled; the passes that can still run go on
   // (unseen, writing nothing) only to record the source's other errors, and the settled result
   // is put back when they end.
-  std::optional<FaultKind> fault;
   bool cutOff = false;
   const auto pass = [&](int number, auto&& run) {
     if (cutOff) return;
     if (!s.Settled) (void)Trapped([&] { windows.Update(number); });
-    const bool settled = s.Settled.has_value();
     const std::optional<FaultKind> ended = Trapped(run, &s.LastFileFault);
     if (!ended) return;
     cutOff = true;
-    (void)Trapped([&] { RecordFault(s, *ended, s.LastFileFault); });
-    if (!settled) fault = ended;
-    Settle(s);
+    if (Trapped([&] { SettleFault(s, *ended); })) {
+      Settle(s);  // no room to record it: the result is kept all the same
+      if (!s.Settled->Fault) s.Settled->Fault = ended;
+    }
   };
 
   pass(1, [&] { BuildStatementList(s.SourceText); });
@@ -105,11 +91,14 @@ std::int32_t RunCompile(CompileWindows& windows) noexcept {
   pass(3, [&] { ResolveLabels(); });
   if (!(s.OperandsValid && s.SymbolsResolved)) Settle(s);
   pass(4, [&] { WriteOutput(s.OutputPath); });
+  // A fault is reported unless the flags already name a failure.
+  const FaultKind fault = s.Settled && s.Settled->Fault ? *s.Settled->Fault : FaultKind::Limit;
+  const bool faulted = s.Settled && s.Settled->Fault;
   RestoreSettled(s);
 
   ErrorCode code = ChooseErrorCode(s);
-  if (code == ErrorCode::Success && fault) {
-    code = *fault == FaultKind::FileIo ? ErrorCode::FileIoError : ErrorCode::SizeLimitExceeded;
+  if (code == ErrorCode::Success && faulted) {
+    code = fault == FaultKind::FileIo ? ErrorCode::FileIoError : ErrorCode::SizeLimitExceeded;
   }
 
   Int16 bytes = s.BytesWritten;

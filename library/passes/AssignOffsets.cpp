@@ -70,8 +70,12 @@ void AssignOffsets() {
       if (kind == StatementKind::Org) {
         s.LocationCounter = value;
       } else {
-        // A count of 8000h or more reads as negative: it would move the counter back.
-        if (value < 0) throw Fault(FaultKind::Limit, "rb count above 7FFF");
+        // A count of 8000h or more reads as negative: it would move the counter back. It ends the
+        // compile as the size limit; the pass goes on without the count, to find more errors.
+        if (value < 0) {
+          SettleFault(s, FaultKind::Limit);
+          value = 0;
+        }
         s.LocationCounter = Add16(s.LocationCounter, value);
         st.Size = value;
       }

@@ -380,7 +380,14 @@ void BuildStatementList(std::u16string_view sourceText) {
         continue;
       }
       s.IncludePaths.try_emplace(operand, path);
-      ReadIncludeFile(s, builder, path, operand);
+      try {
+        ReadIncludeFile(s, builder, path, operand);
+      } catch (const platform::FileError& e) {
+        // The file ends the compile as a fault of its own; the lines after it are still read.
+        s.LastFileFault = {e.what(), e.action == platform::FileError::Action::Write};
+        const bool tooLarge = dynamic_cast<const platform::FileTooLarge*>(&e) != nullptr;
+        SettleFault(s, tooLarge ? FaultKind::Limit : FaultKind::FileIo);
+      }
       continue;
     }
     builder.Add(tokens, s.CurrentLine, {});
