@@ -239,6 +239,7 @@ DiagnosticList CollectDiagnostics(const CompileState& state, std::int32_t code, 
   // The errors of one line: one of them is listed.
   std::vector<std::size_t> chosen;                              // one error a line, in order
   std::size_t resultAt = SIZE_MAX;                              // which of them is the result's
+  std::size_t lineAt = SIZE_MAX;                                // which is at the result's line
   std::vector<std::pair<std::size_t, std::size_t>> lineErrors;  // each line's range of `order`
   for (std::size_t k = 0; k < order.size();) {
     std::size_t end = k + 1;
@@ -254,6 +255,7 @@ DiagnosticList CollectDiagnostics(const CompileState& state, std::int32_t code, 
       if (!other.Provisional && other.Code != errors[pick].Code) pick = order[j];
     }
     if (paths[pick] == resultPath && errors[pick].Line == line) {
+      lineAt = chosen.size();
       for (std::size_t j = k; j < end; ++j) {
         if (CodeNumber(errors[order[j]].Code) == code) {
           pick = order[j];
@@ -270,7 +272,10 @@ DiagnosticList CollectDiagnostics(const CompileState& state, std::int32_t code, 
   // failed with it: that error is the one listed for its own line.
   if (resultAt == SIZE_MAX) {
     const auto hasCode = [&](std::size_t i) { return CodeNumber(errors[i].Code) == code; };
-    if (std::none_of(chosen.begin(), chosen.end(), hasCode)) {
+    if (const auto listed = std::find_if(chosen.rbegin(), chosen.rend(), hasCode);
+        listed != chosen.rend()) {
+      resultAt = static_cast<std::size_t>(chosen.rend() - listed) - 1;
+    } else {
       for (std::size_t g = lineErrors.size(); g-- > 0;) {
         const auto [first, end] = lineErrors[g];
         const auto found = std::find_if(order.begin() + static_cast<std::ptrdiff_t>(first),
@@ -285,9 +290,21 @@ DiagnosticList CollectDiagnostics(const CompileState& state, std::int32_t code, 
   DiagnosticList list;
   if (chosen.size() > most) {
     list.Truncated = true;
-    // The result's own error is listed however late it comes: in the last place.
-    if (resultAt != SIZE_MAX && resultAt >= most && most > 0) chosen[most - 1] = chosen[resultAt];
-    chosen.resize(most);
+    // The result's own error and the one at its line are listed however late they come; the
+    // others fill the rest of the places in order.
+    const auto kept = [&](std::size_t g) { return g == resultAt || g == lineAt; };
+    const std::size_t keptCount =
+        (resultAt != SIZE_MAX) + (lineAt != SIZE_MAX && lineAt != resultAt);
+    std::size_t others = most > keptCount ? most - keptCount : 0;
+    std::vector<std::size_t> selected;
+    for (std::size_t g = 0; g < chosen.size(); ++g) {
+      if (!kept(g)) {
+        if (others == 0) continue;
+        --others;
+      }
+      selected.push_back(chosen[g]);
+    }
+    chosen = std::move(selected);
   }
 
   for (const std::size_t index : chosen) {

@@ -125,6 +125,25 @@ TEST_F(Diagnostics, ADuplicateLabelPointsAtItsFirstDefinition) {
   EXPECT_EQ(list.Items[3].Column, 3);
 }
 
+// Past 100 errors the list stops; the result's error (here the flags of the last code statement,
+// which outrank the missing label at the result's line) and the one at its line keep their places.
+TEST_F(Diagnostics, TheResultStaysInAListCutAtOneHundred) {
+  std::string source;
+  for (int i = 1; i <= 150; ++i) source += "frob" + std::to_string(i) + "\r\n";
+  source += "jmp @none\r\nmov al,b[zz]\r\n";
+  CompileResult r;
+  const DiagnosticList list = ListFor(source, &r);
+  EXPECT_EQ(r.code, CodeNumber(ErrorCode::BadMemorySyntax));
+  EXPECT_EQ(r.line, 151);
+  EXPECT_TRUE(list.Truncated);
+  ASSERT_EQ(list.Items.size(), kMostErrors);
+  EXPECT_EQ(list.Items[97].Line, 98);
+  EXPECT_EQ(list.Items[98].Line, 151);
+  EXPECT_EQ(list.Items[98].Code, CodeNumber(ErrorCode::SymbolNotFound));
+  EXPECT_EQ(list.Items[99].Line, 152);
+  EXPECT_EQ(list.Items[99].Code, CodeNumber(ErrorCode::BadMemorySyntax));
+}
+
 // A source is outside input: what it holds cannot drive the terminal that shows its errors.
 TEST_F(Diagnostics, ControlCharactersAreWrittenOut) {
   const DiagnosticList list = ListFor(L({"fr\x1B[2Job ax"}));
