@@ -3,6 +3,8 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -254,8 +256,15 @@ int Compile(const std::vector<std::string_view>& args) {
       brisel::DeleteFailedOutput();
       return reports;
     }
-    std::cout << ToUtf8(brisel::LoadText(103)) << '\n'
-              << windows.bytes_ << ToUtf8(brisel::LoadText(104)) << '\n';
+    // With the program (or its listing) going to standard output, the message must not join it.
+    const bool outputIsStdout = std::ranges::any_of(
+        std::array{&options->output, &options->listing, &options->depfile},
+        [](const std::string* path) {
+          return !path->empty() && platform::IsOpenFile(STDOUT_FILENO, FromUtf8(*path));
+        });
+    (outputIsStdout ? std::cerr : std::cout)
+        << ToUtf8(brisel::LoadText(103)) << '\n'
+        << windows.bytes_ << ToUtf8(brisel::LoadText(104)) << '\n';
     return 0;
   }
   using brisel::ErrorCode;

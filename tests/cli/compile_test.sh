@@ -27,6 +27,13 @@ out=$("$brisel" - -o stdin.com < hello.asm); rc=$?
 check "stdin exit" 0 $rc
 check "stdin output" "$(cat hello.com | od -An -tx1)" "$(od -An -tx1 stdin.com)"
 
+# The program sent to standard output stays the program: the message goes to standard error.
+"$brisel" hello.asm -o /dev/stdout > piped.com 2> piped.err; rc=$?
+check "output to stdout: exit" 0 $rc
+check "output to stdout: bytes" "$(od -An -tx1 hello.com)" "$(od -An -tx1 piped.com)"
+check "output to stdout: message" "$(printf 'Компиляция удалась.\n33 байт записано.')" \
+  "$(cat piped.err)"
+
 printf 'nop\nnop\r\njmp @nowhere\n' > bad.asm
 echo old > bad.com
 err=$("$brisel" bad.asm 2>&1 >/dev/null); rc=$?
