@@ -5,6 +5,7 @@
 #include <numeric>
 #include <unordered_set>
 
+#include "library/driver/LineParts.h"
 #include "library/driver/TrapNotes.h"
 #include "library/encoder/InstructionTable.h"
 #include "library/passes/BuildStatements.h"
@@ -16,93 +17,6 @@ namespace brisel {
 namespace {
 
 using platform::ToUtf8;
-
-// A piece of a line and where it starts (from 1).
-struct Spot {
-  std::u16string_view text;
-  int column = 1;
-};
-
-// A source line cut as pass 1 cuts it, each piece with its place: the label before the first
-// colon outside quotes, the mnemonic up to a blank, the operands between commas.
-class LineParts {
- public:
-  explicit LineParts(std::u16string_view line) : line_(line) {
-    bool quoted = false;
-    std::size_t end = line.size();
-    std::size_t colon = std::u16string_view::npos;
-    for (std::size_t i = 0; i < line.size(); ++i) {
-      if (line[i] == u'"') quoted = !quoted;
-      if (quoted) continue;
-      if (line[i] == u';') {
-        end = i;
-        break;
-      }
-      if (line[i] == u':' && colon == std::u16string_view::npos) colon = i;
-    }
-    code_ = Trim(0, end);
-    std::size_t at = 0;
-    if (colon != std::u16string_view::npos) {
-      label_ = Trim(0, colon);
-      at = colon + 1;
-    }
-    while (at < end && line[at] == u' ') ++at;
-    std::size_t wordEnd = at;
-    while (wordEnd < end && line[wordEnd] != u' ') ++wordEnd;
-    mnemonic_ = {line.substr(at, wordEnd - at), static_cast<int>(at) + 1};
-    operandText_ = Trim(wordEnd, end);
-    if (operandText_.text.empty()) operandText_.column = static_cast<int>(wordEnd) + 1;
-    const auto first = static_cast<std::size_t>(operandText_.column - 1);
-    const std::size_t last = first + operandText_.text.size();
-    std::size_t start = first;
-    quoted = false;
-    for (std::size_t i = first; i <= last && !operandText_.text.empty(); ++i) {
-      if (i < last && line[i] == u'"') quoted = !quoted;
-      if (i == last || (line[i] == u',' && !quoted)) {
-        operands_.push_back(Trim(start, i));
-        start = i + 1;
-      }
-    }
-  }
-
-  Spot Code() const { return code_; }
-  Spot Label() const { return label_.text.empty() ? code_ : label_; }
-  Spot Mnemonic() const { return mnemonic_.text.empty() ? code_ : mnemonic_; }
-  Spot Operands() const { return operandText_; }
-
-  // The operand that pass 1 made `held` of (blanks dropped, numbers rewritten), else the
-  // operand text.
-  Spot Operand(std::u16string_view held) const {
-    for (const Spot& op : operands_) {
-      std::u16string written;
-      for (const char16_t c : op.text) {
-        if (c != u' ') written.push_back(c);
-      }
-      bool unencodable = false;
-      if (written == held || NormaliseOperand(written, unencodable) == held) return op;
-    }
-    return operandText_;
-  }
-
-  // Where `text` stands after the mnemonic, else the operand text.
-  Spot Find(std::u16string_view text) const {
-    const auto from = static_cast<std::size_t>(operandText_.column - 1);
-    const std::size_t at = line_.find(text, from);
-    if (text.empty() || at == std::u16string_view::npos) return operandText_;
-    return {line_.substr(at, text.size()), static_cast<int>(at) + 1};
-  }
-
- private:
-  Spot Trim(std::size_t begin, std::size_t end) const {
-    while (begin < end && line_[begin] == u' ') ++begin;
-    while (end > begin && line_[end - 1] == u' ') --end;
-    return {line_.substr(begin, end - begin), static_cast<int>(begin) + 1};
-  }
-
-  std::u16string_view line_;
-  Spot code_, label_, mnemonic_, operandText_;
-  std::vector<Spot> operands_;
-};
 
 Spot Locate(const LineParts& parts, const RecordedError& e) {
   switch (e.Piece) {

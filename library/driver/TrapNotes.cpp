@@ -5,18 +5,13 @@
 #include <cstdio>
 #include <optional>
 
+#include "library/driver/LineParts.h"
 #include "platform/files/CodePage.h"
 
 namespace brisel {
 namespace {
 
 using platform::ToUtf8;
-
-// A piece of the line and where it starts (from 1).
-struct Piece {
-  std::u16string_view text;
-  int column = 0;
-};
 
 constexpr std::array<std::u16string_view, 22> kRegisters = {
     u"al", u"cl", u"dl", u"bl", u"ah", u"ch", u"dh", u"bh", u"ax", u"cx", u"dx",
@@ -70,7 +65,7 @@ bool IsName(std::u16string_view text) {
          std::all_of(text.begin(), text.end(), IsNameChar);
 }
 
-Piece Trimmed(std::u16string_view line, std::size_t begin, std::size_t end) {
+Spot Trimmed(std::u16string_view line, std::size_t begin, std::size_t end) {
   while (begin < end && IsBlank(line[begin])) ++begin;
   while (end > begin && IsBlank(line[end - 1])) --end;
   return {line.substr(begin, end - begin), static_cast<int>(begin) + 1};
@@ -87,9 +82,9 @@ std::size_t CodeEnd(std::u16string_view line) {
 }
 
 // The pieces of `text` between `first` and `end` cut at `separator` outside quotes.
-std::vector<Piece> Split(std::u16string_view line, std::size_t first, std::size_t end,
-                         char16_t separator) {
-  std::vector<Piece> pieces;
+std::vector<Spot> Split(std::u16string_view line, std::size_t first, std::size_t end,
+                        char16_t separator) {
+  std::vector<Spot> pieces;
   bool quoted = false;
   std::size_t start = first;
   for (std::size_t i = first; i <= end; ++i) {
@@ -127,7 +122,7 @@ class Notes {
     return context_.isLabel && context_.isLabel(name);
   }
 
-  void Mnemonic(const Piece& mnemonic, std::u16string_view operands) {
+  void Mnemonic(const Spot& mnemonic, std::u16string_view operands) {
     const std::u16string lower = Lower(mnemonic.text);
     if (lower != mnemonic.text && IsKnownWord(lower)) {
       Add(mnemonic.column,
@@ -144,12 +139,12 @@ class Notes {
     }
   }
 
-  void Operand(const Piece& operand) {
+  void Operand(const Spot& operand) {
     const std::u16string_view text = operand.text;
     const std::u16string lower = Lower(text);
     if ((lower.starts_with(u"b[") || lower.starts_with(u"w[")) && text.ends_with(u"]")) {
       const std::size_t open = static_cast<std::size_t>(operand.column - 1) + 2;
-      for (const Piece& term : Split(line_, open, open + text.size() - 3, u'+')) Term(term);
+      for (const Spot& term : Split(line_, open, open + text.size() - 3, u'+')) Term(term);
       return;
     }
     UpperRegister(operand);
@@ -164,7 +159,7 @@ class Notes {
     Negative(operand);
   }
 
-  void Term(const Piece& term) {
+  void Term(const Spot& term) {
     const std::u16string_view text = term.text;
     UpperRegister(term);
     std::optional<std::u16string_view> digits = ForeignHex(text);
@@ -179,7 +174,7 @@ class Notes {
     }
   }
 
-  void UpperRegister(const Piece& piece) {
+  void UpperRegister(const Spot& piece) {
     const std::u16string lower = Lower(piece.text);
     if (lower != piece.text && OneOf(lower, kRegisters)) {
       Add(piece.column,
@@ -210,7 +205,7 @@ class Notes {
     return std::stol(ToUtf8(digits), nullptr, hex ? 16 : 10);
   }
 
-  void Negative(const Piece& piece) {
+  void Negative(const Spot& piece) {
     if (!piece.text.starts_with(u"-")) return;
     const std::optional<long> value = NumberValue(piece.text.substr(1));
     if (!value || *value == 0) return;
@@ -254,30 +249,17 @@ std::vector<TrapNote> TrapNotes(std::u16string_view original, const TrapContext&
               "a tab does not separate the parts of a statement: use blanks");
   }
 
-  const std::u16string_view code = std::u16string_view(line).substr(0, end);
-  std::size_t at = 0;
-  quoted = false;
-  for (std::size_t i = 0; i < code.size(); ++i) {
-    if (code[i] == u'"') quoted = !quoted;
-    if (code[i] == u':' && !quoted) {
-      at = i + 1;
-      break;
-    }
-  }
-  while (at < code.size() && code[at] == u' ') ++at;
-  const std::size_t wordEnd = std::min(code.find(u' ', at), code.size());
-  const Piece mnemonic{code.substr(at, wordEnd - at), static_cast<int>(at) + 1};
-  if (mnemonic.text.empty()) return notes.Take();
-
-  const Piece operandText = Trimmed(code, wordEnd, code.size());
-  notes.Mnemonic(mnemonic, operandText.text);
+  const LineParts parts(line);
+  if (!parts.HasMnemonic()) return notes.Take();
+  const Spot mnemonic = parts.Mnemonic();
+  notes.Mnemonic(mnemonic, parts.Operands().text);
   const bool prefixed = std::any_of(kPrefixes.begin(), kPrefixes.end(), [&](const auto& prefix) {
     return Lower(mnemonic.text) == prefix.first;
   });
-  if (operandText.text.empty() || prefixed) return notes.Take();
+  if (parts.Operands().text.empty() || prefixed) return notes.Take();
 
-  const std::vector<Piece> operands = Split(code, wordEnd, code.size(), u',');
-  for (const Piece& operand : operands) notes.Operand(operand);
+  const std::vector<Spot>& operands = parts.OperandList();
+  for (const Spot& operand : operands) notes.Operand(operand);
   if (Lower(mnemonic.text) == u"dw" && operands.size() > 1) {
     notes.Add(operands[1].column, "dw takes one value: write a dw line for each value");
   }
