@@ -16,6 +16,18 @@ std::u16string ServerFile() {
   return com::ModuleFile(&anchor);
 }
 
+// Registration and its removal work on the library's own file; whatever fails is a failure
+// of the class's registration.
+template <typename Change>
+HRESULT ChangeRegistration(Change&& change) noexcept {
+  try {
+    const std::u16string file = ServerFile();
+    return file.empty() ? SELFREG_E_CLASS : change(file);
+  } catch (...) {
+    return SELFREG_E_CLASS;
+  }
+}
+
 }  // namespace
 
 SERVER_ENTRY HRESULT DllGetClassObject(REFCLSID rclsid, REFIID riid, void** ppv) noexcept {
@@ -27,19 +39,9 @@ SERVER_ENTRY HRESULT DllCanUnloadNow() noexcept {
 }
 
 SERVER_ENTRY HRESULT DllRegisterServer() noexcept {
-  try {
-    const std::u16string file = ServerFile();
-    return file.empty() ? SELFREG_E_CLASS : com::RegisterServer(file);
-  } catch (...) {
-    return SELFREG_E_CLASS;
-  }
+  return ChangeRegistration(&com::RegisterServer);
 }
 
 SERVER_ENTRY HRESULT DllUnregisterServer() noexcept {
-  try {
-    const std::u16string file = ServerFile();
-    return file.empty() ? SELFREG_E_CLASS : com::UnregisterServer(file);
-  } catch (...) {
-    return SELFREG_E_CLASS;
-  }
+  return ChangeRegistration(&com::UnregisterServer);
 }
