@@ -63,7 +63,8 @@ std::string Message(std::int32_t code) {
 int Encode(std::string_view text) {
   using namespace brisel;
   BuildInstructionTable();
-  const Encoding encoding = brisel::Encode(FromUtf8(text));
+  bool escaped = false;
+  const Encoding encoding = brisel::Encode(platform::EncodeSourceText(FromUtf8(text), escaped));
   const EncodedBytes& bytes = encoding.Bytes;
 
   std::string hex;
@@ -223,14 +224,14 @@ int Compile(const std::vector<std::string_view>& args) {
   try {
     if (options->source == "-") {
       // Lines are handed to the compiler joined by CR LF, as the library is given them.
-      state.SourceText =
-          platform::Decode1251Lines(platform::ReadDescriptorBytes(STDIN_FILENO, "standard input"));
+      state.Source = platform::NormaliseLineEnds(
+          platform::ReadDescriptorBytes(STDIN_FILENO, "standard input"));
     } else {
       if (!platform::IsRegularFile(FromUtf8(options->source))) {
         std::cerr << "brisel: cannot read " << options->source << ": not a readable file\n";
         return 2;
       }
-      state.SourceText = platform::Read1251Lines(FromUtf8(options->source));
+      state.Source = platform::ReadTextLines(FromUtf8(options->source));
     }
   } catch (const platform::FileTooLarge& e) {
     std::cerr << "brisel: " << e.what() << '\n';

@@ -34,8 +34,8 @@ bool FileExists(std::u16string_view path) noexcept {
   return platform::IsRegularFile(path);
 }
 
-bool IsSymbolReference(std::u16string_view text) {
-  return !text.empty() && text.front() == u'@';
+bool IsSymbolReference(std::string_view text) {
+  return !text.empty() && text.front() == '@';
 }
 
 }  // namespace brisel

@@ -24,16 +24,16 @@ std::u16string FindIncludeFile(std::u16string_view operand,
 bool FileExists(std::u16string_view path) noexcept;
 
 // True when the text begins with "@".
-bool IsSymbolReference(std::u16string_view text);
+bool IsSymbolReference(std::string_view text);
 
 // The operand cut at every "[", "+" and "]", each mark a piece of its own, handed one by one to
 // `visit`: texts and marks take turns, a text (possibly empty) first and last.
 template <typename Visit>
-void ForEachAddressPart(std::u16string_view text, Visit&& visit) {
+void ForEachAddressPart(std::string_view text, Visit&& visit) {
   std::size_t start = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
-    const char16_t c = text[i];
-    if (c == u'[' || c == u'+' || c == u']') {
+    const char c = text[i];
+    if (c == '[' || c == '+' || c == ']') {
       visit(text.substr(start, i - start));
       visit(text.substr(i, 1));
       start = i + 1;

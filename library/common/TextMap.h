@@ -11,10 +11,10 @@
 
 namespace brisel {
 
-inline std::uint64_t HashText(std::u16string_view text) {
+inline std::uint64_t HashText(std::string_view text) {
   constexpr std::uint64_t kMultiplier = 0x9E3779B97F4A7C15ull;
   const char* bytes = reinterpret_cast<const char*>(text.data());
-  std::size_t n = text.size() * sizeof(char16_t);
+  std::size_t n = text.size() * sizeof(char);
   std::uint64_t h = n * kMultiplier;
   for (; n >= 8; n -= 8, bytes += 8) {
     std::uint64_t word;
@@ -31,9 +31,9 @@ inline std::uint64_t HashText(std::u16string_view text) {
 }
 
 // Equal texts, compared as bytes (faster than character by character).
-inline bool SameText(std::u16string_view a, std::u16string_view b) {
+inline bool SameText(std::string_view a, std::string_view b) {
   return a.size() == b.size() &&
-         (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(char16_t)) == 0);
+         (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(char)) == 0);
 }
 
 template <typename Value>
@@ -42,7 +42,7 @@ class TextMap {
 
  public:
   // The value kept for `key`, or null.
-  const Value* Find(std::u16string_view key) const {
+  const Value* Find(std::string_view key) const {
     if (slots_.empty()) return nullptr;
     const std::uint64_t h = HashText(key);
     for (std::size_t i = h & mask_;; i = (i + 1) & mask_) {
@@ -51,11 +51,11 @@ class TextMap {
       if (slot.hash == h && SameText(slot.key, key)) return &slot.value;
     }
   }
-  bool Contains(std::u16string_view key) const { return Find(key) != nullptr; }
+  bool Contains(std::string_view key) const { return Find(key) != nullptr; }
 
   // Keeps `value` for `key` unless the key is there already; returns the value kept for the key
   // and whether it was added. The address stays valid only until the next Insert.
-  std::pair<Value*, bool> Insert(std::u16string_view key, Value value) {
+  std::pair<Value*, bool> Insert(std::string_view key, Value value) {
     if (2 * (size_ + 1) > slots_.size()) Grow();
     const std::uint64_t h = HashText(key);
     for (std::size_t i = h & mask_;; i = (i + 1) & mask_) {
@@ -81,7 +81,7 @@ class TextMap {
  private:
   struct Slot {
     std::uint64_t hash = 0;
-    std::u16string_view key;
+    std::string_view key;
     Value value{};
     bool used = false;
   };

@@ -63,15 +63,15 @@ class BlockStore {
 // Texts kept for the statements of one compile.
 class TextStore {
  public:
-  std::u16string_view Keep(std::u16string_view text) {
-    const std::span<char16_t> room = store_.Take(text.size());
+  std::string_view Keep(std::string_view text) {
+    const std::span<char> room = store_.Take(text.size());
     std::copy(text.begin(), text.end(), room.begin());
     return {room.data(), room.size()};
   }
   void Clear() { store_.Clear(); }
 
  private:
-  BlockStore<char16_t> store_;
+  BlockStore<char> store_;
 };
 
 }  // namespace brisel

@@ -4,26 +4,27 @@
 
 #include "library/common/SourceHelpers.h"
 #include "library/passes/BuildStatements.h"
+#include "platform/files/CodePage.h"
 #include "platform/files/FileSystem.h"
 
 namespace brisel {
 
 using namespace std::string_view_literals;  // literals whose length is known when compiling
 
-std::vector<std::u16string> IncludesNamedIn(std::u16string_view text,
+std::vector<std::u16string> IncludesNamedIn(std::string_view text, bool escaped,
                                             std::span<const std::u16string> folders) {
   std::vector<std::u16string> paths;
-  constexpr std::u16string_view kLineEnd = u"\r\n"sv;
+  constexpr std::string_view kLineEnd = "\r\n"sv;
   // Only the lines that hold the word are cut into tokens.
   std::size_t from = 0;
-  for (std::size_t at; (at = text.find(u"include"sv, from)) != std::u16string_view::npos;) {
+  for (std::size_t at; (at = text.find("include"sv, from)) != std::string_view::npos;) {
     const std::size_t before = text.rfind(kLineEnd, at);
-    const std::size_t start = before == std::u16string_view::npos ? 0 : before + kLineEnd.size();
+    const std::size_t start = before == std::string_view::npos ? 0 : before + kLineEnd.size();
     const std::size_t end = std::min(text.find(kLineEnd, at), text.size());
-    const LineTokens tokens = TokeniseLine(text.substr(start, end - start));
-    if (tokens.Mnemonic == u"include"sv) {
-      for (const std::u16string& operand : tokens.Operands)
-        paths.push_back(FindIncludeFile(operand, folders));
+    const LineTokens tokens = TokeniseLine(text.substr(start, end - start), escaped);
+    if (tokens.Mnemonic == "include"sv) {
+      for (const std::string& operand : tokens.Operands)
+        paths.push_back(FindIncludeFile(platform::DecodeSourceBytes(operand, escaped), folders));
     }
     from = end;
   }
@@ -32,7 +33,8 @@ std::vector<std::u16string> IncludesNamedIn(std::u16string_view text,
 
 bool IsCompileInput(const CompileState& state, std::u16string_view path) {
   if (FindIncludeRead(state, path)) return true;
-  const std::vector<std::u16string> named = IncludesNamedIn(state.SourceText, state.IncludeFolders);
+  const std::vector<std::u16string> named =
+      IncludesNamedIn(state.Source, state.SourceEscaped, state.IncludeFolders);
   return std::any_of(named.begin(), named.end(), [path](const std::u16string& include) {
     return platform::IsSameFile(include, path);
   });

@@ -11,7 +11,7 @@ namespace brisel {
 
 // The paths that the include lines of a main text name, in order, whether or not pass 1 reached
 // them, found as pass 1 finds them (in the current directory, then in `folders`).
-std::vector<std::u16string> IncludesNamedIn(std::u16string_view sourceText,
+std::vector<std::u16string> IncludesNamedIn(std::string_view sourceText, bool escaped,
                                             std::span<const std::u16string> folders);
 
 // True when `path` names, however it is spelt, an include file that pass 1 read or that an include

@@ -21,7 +21,7 @@ void StatementList::CheckRoom() const {
   if (counted_ == INT16_MAX) throw Fault(FaultKind::Limit, "more than 32767 statements");
 }
 
-void StatementList::CountBlank(Int16 line, std::u16string_view file) {
+void StatementList::CountBlank(Int16 line, std::string_view file) {
   CheckRoom();
   ++counted_;
   blanks_.push_back({file, static_cast<std::uint32_t>(items_.size()), line});
@@ -37,13 +37,13 @@ bool StatementList::Append(const Statement& statement) {
   ++counted_;
   last_ = {statement.Line, statement.File};
   Statement& added = items_.emplace_back(statement);
-  added.HasReference = std::any_of(
-      added.Operands.begin(), added.Operands.end(),
-      [](std::u16string_view op) { return std::find(op.begin(), op.end(), u'@') != op.end(); });
+  added.HasReference =
+      std::any_of(added.Operands.begin(), added.Operands.end(),
+                  [](std::string_view op) { return op.find('@') != std::string_view::npos; });
   return true;
 }
 
-int StatementList::FindLabel(std::u16string_view label) const {
+int StatementList::FindLabel(std::string_view label) const {
   const int* found = labels_.Find(label);
   return found ? *found : -1;
 }
@@ -78,15 +78,44 @@ ErrorCode ChooseErrorCode(const CompileState& s) {
   return ErrorCode::Success;
 }
 
-void RecordError(CompileState& s, ErrorCode code, ErrorPiece piece, std::u16string_view detail,
-                 bool provisional) {
+namespace {
+
+// Keeps the error unless one of its code with the same detail is recorded at the statement.
+void Keep(CompileState& s, ErrorCode code, ErrorPiece piece, std::string_view keyDetail,
+          std::u16string detail, std::string_view text, bool provisional) {
   // Passes 2 and 3 run more than once and meet the same errors again.
-  std::u16string key = s.CurrentFile;
-  key += {u'\0', static_cast<char16_t>(s.CurrentLine), static_cast<char16_t>(CodeNumber(code))};
-  key += detail;
+  std::string key = s.CurrentFile;
+  const auto line = static_cast<std::uint16_t>(s.CurrentLine);
+  key += {'\0', static_cast<char>(line >> 8), static_cast<char>(line & 0xFF),
+          static_cast<char>(CodeNumber(code))};
+  key += keyDetail;
   if (!s.ErrorKeys.insert(std::move(key)).second) return;
-  s.Errors.push_back(
-      {code, s.CurrentLine, s.CurrentFile, piece, std::u16string(detail), provisional});
+  s.Errors.push_back({code, s.CurrentLine, s.CurrentFile, piece, std::move(detail),
+                      std::string(text), provisional});
+}
+
+}  // namespace
+
+void RecordError(CompileState& s, ErrorCode code, ErrorPiece piece, std::string_view detail,
+                 bool provisional) {
+  Keep(s, code, piece, detail, SourceCharacters(s, detail), detail, provisional);
+}
+
+void RecordError(CompileState& s, ErrorCode code, ErrorPiece piece,
+                 std::u16string_view systemDetail) {
+  Keep(s, code, piece, platform::ToUtf8(systemDetail), std::u16string(systemDetail), {}, false);
+}
+
+void UseSourceText(CompileState& s) {
+  s.Source = platform::EncodeSourceText(s.SourceText, s.SourceEscaped);
+}
+
+std::u16string SourceCharacters(const CompileState& s, std::string_view text) {
+  return platform::DecodeSourceBytes(text, s.CurrentFile.empty() && s.SourceEscaped);
+}
+
+std::u16string FileCharacters(const CompileState& s, std::string_view file) {
+  return platform::DecodeSourceBytes(file, s.SourceEscaped);
 }
 
 void Settle(CompileState& s) {

@@ -22,10 +22,10 @@ namespace brisel {
 // text that outlives the list. Fields of a size are kept together, so that a statement takes no
 // room for padding: every pass reads the whole list.
 struct Statement {
-  std::u16string_view Label;  // a dot-local label is stored joined to its global label
-  std::u16string_view Mnemonic;
-  std::span<std::u16string_view> Operands;
-  std::u16string_view File;  // empty for the main text
+  std::string_view Label;  // a dot-local label is stored joined to its global label
+  std::string_view Mnemonic;
+  std::span<std::string_view> Operands;
+  std::string_view File;  // empty for the main text
   // The last encoding made of the statement (null before pass 2 sizes it): by pass 2 of its sizing
   // text, by pass 4 of the text it wrote. When no operand holds a reference, pass 3 leaves the text
   // as pass 2 sized it and pass 4 takes these bytes instead of encoding it again. Kept by the
@@ -54,7 +54,7 @@ struct Statement {
 // not stored, since no pass does anything with it. What the listing needs of it is kept: where it
 // stood, and which statement was stored next (its offset is that statement's).
 struct BlankStatement {
-  std::u16string_view File;
+  std::string_view File;
   std::uint32_t Next = 0;  // the index of the statement stored after it
   Int16 Line = 0;
 };
@@ -62,7 +62,7 @@ struct BlankStatement {
 // Where a statement stands: its line and its file.
 struct StatementPlace {
   Int16 Line = 0;
-  std::u16string_view File;
+  std::string_view File;
 };
 
 // Statements in source order, at most 32767 of them, blank ones included; the blank ones are only
@@ -90,13 +90,13 @@ class StatementList {
   // the appended statement's HasReference.
   bool Append(const Statement& statement);
   // Counts a blank statement; faults as Append does at the limit.
-  void CountBlank(Int16 line, std::u16string_view file);
+  void CountBlank(Int16 line, std::string_view file);
   // Index of the first statement whose Label equals `label`, or -1.
-  int FindLabel(std::u16string_view label) const;
+  int FindLabel(std::string_view label) const;
 
   // Room that lives until the next Clear, for the statements' texts and operand lists.
-  std::u16string_view Keep(std::u16string_view text) { return texts_.Keep(text); }
-  std::span<std::u16string_view> NewOperands(std::size_t count) { return operands_.Take(count); }
+  std::string_view Keep(std::string_view text) { return texts_.Keep(text); }
+  std::span<std::string_view> NewOperands(std::size_t count) { return operands_.Take(count); }
   TextStore& Texts() { return texts_; }
 
  private:
@@ -108,7 +108,7 @@ class StatementList {
   StatementPlace last_;
   TextMap<int> labels_;
   TextStore texts_;
-  BlockStore<std::u16string_view> operands_;
+  BlockStore<std::string_view> operands_;
 };
 
 // What the system said of the file that ended a pass with a fault, for a front end that can show
@@ -133,9 +133,10 @@ enum class ErrorPiece : std::uint8_t {
 struct RecordedError {
   ErrorCode Code = ErrorCode::Success;
   Int16 Line = 0;
-  std::u16string File;  // as CurrentFile names it: "" for the main text
+  std::string File;  // as CurrentFile names it: "" for the main text
   ErrorPiece Piece = ErrorPiece::Line;
   std::u16string Detail;
+  std::string Text;  // the detail as the source's bytes write it (none for what the system said)
   // Found in a statement's sizing text, with placeholders for its values: what pass 4 finds in
   // the text it writes takes its place.
   bool Provisional = false;
@@ -147,24 +148,28 @@ struct SettledResult {
   bool InstructionKnown, OperandsValid, SymbolsResolved, MemorySyntaxValid, OperandSyntaxValid;
   bool QuotesClosed, ValueInRange, IncludeFailed, SourceFileFound, SymbolDuplicated;
   Int16 CurrentLine = 0;
-  std::u16string CurrentFile;
+  std::string CurrentFile;
   Int16 BytesWritten = 0;
   FileFault LastFileFault;
   std::optional<FaultKind> Fault;  // the fault that ended the compile, if one did
 };
 
 struct CompileState {
-  std::u16string SourceText;
+  std::u16string SourceText;  // the text handed over through the interface
+  // What pass 1 reads: the bytes of the source file, or of SourceText as EncodeSourceText gives
+  // them, every line ending with CR LF.
+  std::string Source;
+  bool SourceEscaped = false;  // Source holds escaped characters
   std::u16string OutputPath;
   StatementList Statements;
   Int16 CurrentLine = 0;
-  std::u16string CurrentFile;
-  std::u16string LastGlobalLabel;
+  std::string CurrentFile;  // the include operand of the current statement's file, as written
+  std::string LastGlobalLabel;
   Int16 LocationCounter = 0;
   Int16 BytesWritten = 0;
   // The path that each include operand, and each include file name, was resolved to, so that a
   // front end can name the file of a failing line.
-  std::unordered_map<std::u16string, std::u16string> IncludePaths;
+  std::unordered_map<std::string, std::u16string> IncludePaths;
   // Where include files are looked for after the current directory, in order: the command's
   // source folder and -I folders. The library looks in the current directory only.
   std::vector<std::u16string> IncludeFolders;
@@ -187,7 +192,7 @@ struct CompileState {
 
   // Every error found, in the order found; a front end sorts and words them.
   std::vector<RecordedError> Errors;
-  std::unordered_set<std::u16string> ErrorKeys;  // of the errors recorded, so none is repeated
+  std::unordered_set<std::string> ErrorKeys;  // of the errors recorded, so none is repeated
   // Set once the compile has its result; see SettledResult.
   std::optional<SettledResult> Settled;
 };
@@ -215,9 +220,21 @@ const std::u16string* FindIncludeRead(const CompileState& state, std::u16string_
 // The code of the first failing flag, tested in the fixed order; 0 when none fails.
 ErrorCode ChooseErrorCode(const CompileState& state);
 
-// Records an error at the current statement (an error already recorded there is not repeated).
+// Records an error at the current statement (an error already recorded there is not repeated);
+// `detail` is source text, `systemDetail` what the system said.
 void RecordError(CompileState& state, ErrorCode code, ErrorPiece piece,
-                 std::u16string_view detail = {}, bool provisional = false);
+                 std::string_view detail = {}, bool provisional = false);
+void RecordError(CompileState& state, ErrorCode code, ErrorPiece piece,
+                 std::u16string_view systemDetail);
+
+// Makes SourceText the source that the next compile reads.
+void UseSourceText(CompileState& state);
+
+// The characters of source text from the current file (the main text's may be escaped).
+std::u16string SourceCharacters(const CompileState& state, std::string_view text);
+
+// The name of a file of the compile as a result shows it: "" for the main text.
+std::u16string FileCharacters(const CompileState& state, std::string_view file);
 
 // Keeps the result as it stands, unless it is kept already; RestoreSettled puts it back.
 void Settle(CompileState& state);

@@ -130,6 +130,7 @@ void Compile(OwnedResult& r, std::u16string source) {
   const ScratchFolder folder;
   const std::filesystem::path output = folder.Path() / "out.com";
   state.SourceText = std::move(source);
+  brisel::UseSourceText(state);
   state.OutputPath = platform::FromUtf8(output.string());
   state.IncludeFolders.clear();  // include files are found from the current directory only
   brisel::BuildInstructionTable();

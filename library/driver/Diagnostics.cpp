@@ -54,13 +54,14 @@ class LineStore {
  private:
   void Read(const std::string& path, std::vector<std::u16string>& lines) const {
     if (path.empty()) {
-      SourceLineReader reader(state_.SourceText);
-      for (std::u16string_view line; reader.Next(line);) lines.emplace_back(line);
+      SourceLineReader reader(state_.Source);
+      for (std::string_view line; reader.Next(line);)
+        lines.push_back(platform::DecodeSourceBytes(line, state_.SourceEscaped));
       return;
     }
     try {
       platform::TextLineReader reader(platform::FromUtf8(path));
-      for (std::u16string line; reader.Next(line);) lines.push_back(line);
+      for (std::string_view line; reader.Next(line);) lines.push_back(platform::Decode1251(line));
     } catch (const std::exception&) {
       lines.clear();  // a file that cannot be read again: its errors stand without columns
     }
@@ -71,13 +72,15 @@ class LineStore {
 };
 
 // The labels that the program defines, and each local one by its own name too (".next").
-std::unordered_set<std::u16string> DefinedLabels(const StatementList& list) {
+std::unordered_set<std::u16string> DefinedLabels(const CompileState& state) {
   std::unordered_set<std::u16string> labels;
-  for (const Statement& st : list.Items()) {
+  for (const Statement& st : state.Statements.Items()) {
     if (st.Label.empty()) continue;
-    labels.emplace(st.Label);
-    if (const std::size_t dot = st.Label.find(u'.'); st.LabelIsLocal && dot != st.Label.npos)
-      labels.emplace(st.Label.substr(dot));
+    const std::u16string label =
+        platform::DecodeSourceBytes(st.Label, st.File.empty() && state.SourceEscaped);
+    if (const std::size_t dot = label.find(u'.'); st.LabelIsLocal && dot != label.npos)
+      labels.emplace(label.substr(dot));
+    labels.emplace(label);
   }
   return labels;
 }
@@ -111,10 +114,15 @@ std::string Printable(const std::string& text) {
 
 }  // namespace
 
-std::string IncludePathOf(const CompileState& state, const std::u16string& file) {
+std::string IncludePathOf(const CompileState& state, std::string_view file) {
   if (file.empty()) return {};
-  const auto it = state.IncludePaths.find(file);
-  return ToUtf8(it != state.IncludePaths.end() ? it->second : file);
+  const auto it = state.IncludePaths.find(std::string(file));
+  return ToUtf8(it != state.IncludePaths.end() ? it->second : FileCharacters(state, file));
+}
+
+std::string IncludePathOf(const CompileState& state, std::u16string_view file) {
+  bool escaped = false;
+  return IncludePathOf(state, platform::EncodeSourceText(file, escaped));
 }
 
 DiagnosticList CollectDiagnostics(const CompileState& state, std::int32_t code, int line,
@@ -143,11 +151,14 @@ DiagnosticList CollectDiagnostics(const CompileState& state, std::int32_t code, 
     return errors[a].Line < errors[b].Line;
   });
 
-  const std::string resultPath = IncludePathOf(state, file);
+  const std::string resultPath = IncludePathOf(state, std::u16string_view(file));
   LineStore lines(state);
-  const std::unordered_set<std::u16string> labels = DefinedLabels(state.Statements);
+  const std::unordered_set<std::u16string> labels = DefinedLabels(state);
   const TrapContext context{
-      [](std::u16string_view word) { return Table().Find(word) >= 0; },
+      [](std::u16string_view word) {
+        bool escaped = false;
+        return Table().Find(platform::EncodeSourceText(word, escaped)) >= 0;
+      },
       [&](std::u16string_view name) { return labels.count(std::u16string(name)) > 0; }};
 
   // The errors of one line: one of them is listed.
@@ -234,9 +245,9 @@ DiagnosticList CollectDiagnostics(const CompileState& state, std::int32_t code, 
     list.Items.push_back({false, number, Printable(path), e.Line, spot.column, Printable(message)});
 
     if (e.Code == ErrorCode::SymbolDuplicated) {
-      if (const int first = state.Statements.FindLabel(e.Detail); first >= 0) {
+      if (const int first = state.Statements.FindLabel(e.Text); first >= 0) {
         const Statement& st = state.Statements[static_cast<Int16>(first)];
-        const std::string firstPath = IncludePathOf(state, std::u16string(st.File));
+        const std::string firstPath = IncludePathOf(state, st.File);
         const LineParts firstParts(lines.Line(firstPath, st.Line));
         list.Items.push_back({true, number, Printable(firstPath), st.Line,
                               firstParts.Label().column, "first defined here"});

@@ -34,6 +34,7 @@ DiagnosticList CollectDiagnostics(const CompileState& state, std::int32_t code, 
 
 // The path of the file that the compile names `file` (an include operand or file name), UTF-8;
 // "" for the source itself.
-std::string IncludePathOf(const CompileState& state, const std::u16string& file);
+std::string IncludePathOf(const CompileState& state, std::string_view file);
+std::string IncludePathOf(const CompileState& state, std::u16string_view file);
 
 }  // namespace brisel

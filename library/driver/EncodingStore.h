@@ -13,12 +13,12 @@ namespace brisel {
 class EncodingStore {
  public:
   // The encoding of `text`, made on its first use.
-  const Encoding& EncodeOnce(std::u16string_view text) {
-    return EncodeOnce(text, [](std::u16string_view t) { return Encode(t); });
+  const Encoding& EncodeOnce(std::string_view text) {
+    return EncodeOnce(text, [](std::string_view t) { return Encode(t); });
   }
   // The same, made by `encode` (which must give what Encode gives).
   template <typename Make>
-  const Encoding& EncodeOnce(std::u16string_view text, Make&& encode) {
+  const Encoding& EncodeOnce(std::string_view text, Make&& encode) {
     if (const Encoding* const* found = index_.Find(text)) return **found;
     Encoding& made = encodings_.Take(1)[0];
     made = encode(text);

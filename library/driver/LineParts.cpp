@@ -1,6 +1,7 @@
 #include "library/driver/LineParts.h"
 
 #include "library/passes/BuildStatements.h"
+#include "platform/files/CodePage.h"
 
 namespace brisel {
 
@@ -49,7 +50,11 @@ Spot LineParts::Operand(std::u16string_view held) const {
       if (c != u' ') written.push_back(c);
     }
     bool unencodable = false;
-    if (written == held || NormaliseOperand(written, unencodable) == held) return op;
+    bool escaped = false;
+    const std::string bytes = platform::EncodeSourceText(written, escaped);
+    if (written == held ||
+        platform::DecodeSourceBytes(NormaliseOperand(bytes, unencodable, escaped), escaped) == held)
+      return op;
   }
   return operandText_;
 }

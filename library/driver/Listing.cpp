@@ -34,11 +34,11 @@ std::string Hex(unsigned value, int digits) {
   return text;
 }
 
-// The text as UTF-8; a line of ASCII, the usual kind, is copied as it is.
-std::string Utf8(std::u16string_view text) {
-  if (std::all_of(text.begin(), text.end(), [](char16_t c) { return c < 0x80; }))
-    return std::string(text.begin(), text.end());
-  return platform::ToUtf8(text);
+// The source bytes as UTF-8; a line of ASCII, the usual kind, is copied as it is.
+std::string Utf8(std::string_view text, bool escaped) {
+  if (std::all_of(text.begin(), text.end(), [](char c) { return (c & 0x80) == 0; }))
+    return std::string(text);
+  return platform::ToUtf8(platform::DecodeSourceBytes(text, escaped));
 }
 
 class ListingWriter {
@@ -47,16 +47,17 @@ class ListingWriter {
       : list_(list.Items()), blanks_(list.Blanks()), endOffset_(endOffset) {}
 
   // Lists one source line with the statements that came from it.
-  void Line(int number, std::u16string_view text, const std::u16string& file, bool included) {
+  // `file` is the statements' name of the file, "" for the main text.
+  void Line(int number, std::string_view text, std::string_view file, bool included, bool escaped) {
     std::string bytes;
     std::string reserved;
     std::optional<unsigned> offset;
     while (next_ < list_.size() && list_[next_].File == file && list_[next_].Line == number) {
       const Statement& st = list_[next_];
       if (!offset) offset = static_cast<std::uint16_t>(st.Offset);
-      if (st.Mnemonic == u"rb"sv) {
+      if (st.Mnemonic == "rb"sv) {
         reserved = "<res " + Hex(static_cast<std::uint16_t>(st.Size), 4) + ">";
-      } else if (st.Mnemonic != u"org"sv && !st.Mnemonic.empty() && st.Encoded) {
+      } else if (st.Mnemonic != "org"sv && !st.Mnemonic.empty() && st.Encoded) {
         for (std::uint8_t b : st.Encoded->Bytes.Span()) AppendHex(bytes, b, 2);
       }
       ++next_;
@@ -67,7 +68,7 @@ class ListingWriter {
       const std::size_t after = blanks_[nextBlank_++].Next;
       offset = after < list_.size() ? static_cast<std::uint16_t>(list_[after].Offset) : endOffset_;
     }
-    const std::string source = (included ? "<1> " : "") + Utf8(text);
+    const std::string source = (included ? "<1> " : "") + Utf8(text, escaped);
     std::string column = reserved.empty() ? bytes.substr(0, 2 * kBytesPerRow) : reserved;
     const bool wraps = bytes.size() > 2 * kBytesPerRow;
     Row(number, offset ? Hex(*offset, 4) : "", column + (wraps ? "-" : ""), source);
@@ -128,17 +129,19 @@ std::string BuildListing() {
   const brisel::CompileState& s = brisel::State();
   ListingWriter listing(s.Statements, static_cast<std::uint16_t>(s.LocationCounter));
   int number = 0;
-  for (std::u16string_view line : brisel::SourceLines(s.SourceText)) {
-    listing.Line(++number, line, u"", false);
-    const brisel::LineTokens tokens = brisel::TokeniseLine(line);
-    if (tokens.Mnemonic != u"include"sv || tokens.Operands.size() != 1) continue;
+  for (std::string_view line : brisel::SourceLines(s.Source)) {
+    listing.Line(++number, line, "", false, s.SourceEscaped);
+    const brisel::LineTokens tokens = brisel::TokeniseLine(line, s.SourceEscaped);
+    if (tokens.Mnemonic != "include"sv || tokens.Operands.size() != 1) continue;
     const auto path = s.IncludePaths.find(tokens.Operands[0]);
     if (path == s.IncludePaths.end()) continue;
     const std::u16string& resolved = path->second;
-    const std::u16string name = resolved.substr(resolved.rfind(u'/') + 1);
+    bool escaped = false;
+    const std::string name =
+        platform::EncodeSourceText(resolved.substr(resolved.rfind(u'/') + 1), escaped);
     platform::TextLineReader reader(resolved);
-    std::u16string included;
-    for (int j = 1; reader.Next(included); ++j) listing.Line(j, included, name, true);
+    std::string_view included;
+    for (int j = 1; reader.Next(included); ++j) listing.Line(j, included, name, true, false);
   }
   return listing.Take();
 }

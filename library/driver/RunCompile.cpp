@@ -82,7 +82,7 @@ std::int32_t RunCompile(CompileWindows& windows) noexcept {
     }
   };
 
-  pass(1, [&] { BuildStatementList(s.SourceText); });
+  pass(1, [&] { BuildStatementList(s.Source, s.SourceEscaped); });
   if (!(s.QuotesClosed && s.OperandsValid && !s.IncludeFailed && s.SourceFileFound &&
         !s.SymbolDuplicated && s.ValueInRange))
     Settle(s);
@@ -103,7 +103,7 @@ std::int32_t RunCompile(CompileWindows& windows) noexcept {
 
   Int16 bytes = s.BytesWritten;
   Int16 line = s.CurrentLine;
-  std::u16string file = s.CurrentFile;
+  std::u16string file = FileCharacters(s, s.CurrentFile);
   std::int32_t errMsg = CodeNumber(code);
   (void)Trapped([&] { windows.ShowInfo(bytes, line, file, errMsg); });
   if (code != ErrorCode::Success) DeleteFailedOutput();

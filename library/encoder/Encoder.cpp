@@ -8,10 +8,10 @@
 namespace brisel {
 namespace {
 
-constexpr std::u16string_view Trim(std::u16string_view text) {
-  const std::size_t first = text.find_first_not_of(u' ');
-  if (first == std::u16string_view::npos) return {};
-  const std::size_t last = text.find_last_not_of(u' ');
+constexpr std::string_view Trim(std::string_view text) {
+  const std::size_t first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos) return {};
+  const std::size_t last = text.find_last_not_of(' ');
   return text.substr(first, last - first + 1);
 }
 
@@ -20,28 +20,28 @@ constexpr std::u16string_view Trim(std::u16string_view text) {
 // counts, and the class of the last one decides OperandSyntaxValid.
 struct SignatureOperands {
   static constexpr std::size_t kMatched = 3;
-  std::array<std::u16string_view, kMatched> text{};
+  std::array<std::string_view, kMatched> text{};
   std::array<OperandClass, kMatched> cls{};
   std::size_t count = 0;
   bool classified = false;  // false when the text has no blank: nothing was classified
   OperandClass lastClass = OperandClass::None;
 };
 
-SignatureOperands ReadSignatureOperands(std::u16string_view trimmed) {
+SignatureOperands ReadSignatureOperands(std::string_view trimmed) {
   SignatureOperands ops;
-  const std::size_t blank = trimmed.find(u' ');
-  if (blank == std::u16string_view::npos) {
+  const std::size_t blank = trimmed.find(' ');
+  if (blank == std::string_view::npos) {
     ops.count = 1;  // the signature is the text and a blank: one empty operand
     return ops;
   }
-  std::u16string_view piece = trimmed.substr(blank + 1);
-  piece = piece.substr(0, piece.find(u' '));
+  std::string_view piece = trimmed.substr(blank + 1);
+  piece = piece.substr(0, piece.find(' '));
   ops.classified = true;
   std::size_t start = 0;
   while (true) {
-    const std::size_t comma = piece.find(u',', start);
-    const std::u16string_view op =
-        piece.substr(start, comma == std::u16string_view::npos ? comma : comma - start);
+    const std::size_t comma = piece.find(',', start);
+    const std::string_view op =
+        piece.substr(start, comma == std::string_view::npos ? comma : comma - start);
     const OperandClass c = ClassOf(op);
     if (ops.count < SignatureOperands::kMatched) {
       ops.text[ops.count] = op;
@@ -49,7 +49,7 @@ SignatureOperands ReadSignatureOperands(std::u16string_view trimmed) {
     }
     ++ops.count;
     ops.lastClass = c;
-    if (comma == std::u16string_view::npos) return ops;
+    if (comma == std::string_view::npos) return ops;
     start = comma + 1;
   }
 }
@@ -77,15 +77,15 @@ struct Search {
   bool trailingPiece = false;  // a further blank-separated piece after the operands
 };
 
-Search FindForm(std::u16string_view text, std::u16string_view trimmed) {
+Search FindForm(std::string_view text, std::string_view trimmed) {
   Search search;
-  const std::u16string_view mnemonic = text.substr(0, text.find(u' '));
+  const std::string_view mnemonic = text.substr(0, text.find(' '));
   search.entry = Table().Find(mnemonic);
   if (search.entry < 0) return search;
   const SignatureOperands ops = ReadSignatureOperands(trimmed);
   search.classified = ops.classified;
-  if (const std::size_t blank = trimmed.find(u' '); blank != std::u16string_view::npos) {
-    search.trailingPiece = trimmed.find(u' ', blank + 1) != std::u16string_view::npos;
+  if (const std::size_t blank = trimmed.find(' '); blank != std::string_view::npos) {
+    search.trailingPiece = trimmed.find(' ', blank + 1) != std::string_view::npos;
   }
   search.lastHasClass = ops.lastClass != OperandClass::None;
   // Forms have at most three words, so a statement with more operands matches none.
@@ -103,23 +103,23 @@ Search FindForm(std::u16string_view text, std::u16string_view trimmed) {
   return search;
 }
 
-EncodedBytes FillPattern(const PreparedForm& form, std::u16string_view trimmed, bool& memoryValid) {
+EncodedBytes FillPattern(const PreparedForm& form, std::string_view trimmed, bool& memoryValid) {
   const bool emptyForm = form.Words.size() == 1 && form.Words[0].Text.empty();
   if (emptyForm) return PatternBytes(form.Runs, {});
-  const std::size_t blank = trimmed.find(u' ');
-  const std::u16string_view operandText =
-      blank == std::u16string_view::npos ? std::u16string_view{} : trimmed.substr(blank + 1);
+  const std::size_t blank = trimmed.find(' ');
+  const std::string_view operandText =
+      blank == std::string_view::npos ? std::string_view{} : trimmed.substr(blank + 1);
   std::array<BitString, 3> fields{};
   if (form.Words.size() > 1) {
-    std::array<std::u16string_view, 3> operands{};
+    std::array<std::string_view, 3> operands{};
     std::size_t count = 0;
     for (std::size_t start = 0;; ++count) {
-      const std::size_t comma = operandText.find(u',', start);
+      const std::size_t comma = operandText.find(',', start);
       if (count < operands.size()) {
         operands[count] =
-            operandText.substr(start, comma == std::u16string_view::npos ? comma : comma - start);
+            operandText.substr(start, comma == std::string_view::npos ? comma : comma - start);
       }
-      if (comma == std::u16string_view::npos) {
+      if (comma == std::string_view::npos) {
         ++count;
         break;
       }
@@ -179,9 +179,9 @@ EncodedBytes PatternBytes(std::span<const PatternRun> runs,
   return out;
 }
 
-Encoding Encode(std::u16string_view text) {
+Encoding Encode(std::string_view text) {
   Encoding e;
-  const std::u16string_view trimmed = Trim(text);
+  const std::string_view trimmed = Trim(text);
   const Search search = FindForm(text, trimmed);
   if (search.entry < 0) return e;
   e.InstructionKnown = true;
@@ -208,7 +208,7 @@ Encoding Encode(std::u16string_view text) {
   return e;
 }
 
-Encoding EncodeSameShape(const Encoding& shape, std::u16string_view text) {
+Encoding EncodeSameShape(const Encoding& shape, std::string_view text) {
   Encoding e = shape;
   e.MemorySyntaxValid = true;
   e.Bytes = FillPattern(*shape.Form, Trim(text), e.MemorySyntaxValid);
@@ -216,7 +216,7 @@ Encoding EncodeSameShape(const Encoding& shape, std::u16string_view text) {
   return e;
 }
 
-FormMatch MatchForm(std::u16string_view text) {
+FormMatch MatchForm(std::string_view text) {
   const Search search = FindForm(text, Trim(text));
   return {search.form != nullptr, search.classified, search.lastHasClass};
 }

@@ -41,13 +41,13 @@ struct Encoding {
   bool OperandSyntaxValid = true;
   const PreparedForm* Form = nullptr;  // the form that matched
 };
-Encoding Encode(std::u16string_view text);
+Encoding Encode(std::string_view text);
 
 // The encoding of a text of the same shape as the matched text that `shape` was made of: the
 // same but for the digits of numbers, each number written with as many digits (a sizing
 // placeholder and the value written in its place, say). Such texts match the same form, with
 // the same flags but those that the fields decide, so the form is not looked for again.
-Encoding EncodeSameShape(const Encoding& shape, std::u16string_view text);
+Encoding EncodeSameShape(const Encoding& shape, std::string_view text);
 
 // Whether some form of the statement's mnemonic matches, by the search that Encode makes, and the
 // class of the last operand as that search found it (`classified` is false when the text has no
@@ -57,7 +57,7 @@ struct FormMatch {
   bool Classified = false;
   bool LastHasClass = false;
 };
-FormMatch MatchForm(std::u16string_view text);
+FormMatch MatchForm(std::string_view text);
 
 // The bytes of a pattern (as runs) with the letters 'a', 'b' and 'c' filled from the three fields
 // in one go, as substituting them letter after letter would (the n-th letter of a run takes the

@@ -19,7 +19,7 @@ endfunction()
 macro(add_form name words pattern)
   if(NOT "${name}" STREQUAL "${mnemonic}")
     if(NOT "${mnemonic}" STREQUAL "")
-      string(APPEND texts "    u\"${mnemonic} ${forms}\",\n")
+      string(APPEND texts "    \"${mnemonic} ${forms}\",\n")
     endif()
     set(mnemonic "${name}")
     set(forms "")
@@ -98,7 +98,7 @@ foreach(line IN LISTS lines)
   endif()
 endforeach()
 if(NOT "${mnemonic}" STREQUAL "")
-  string(APPEND texts "    u\"${mnemonic} ${forms}\",\n")
+  string(APPEND texts "    \"${mnemonic} ${forms}\",\n")
 endif()
 
 set(header "#pragma once
@@ -107,7 +107,7 @@ set(header "#pragma once
 
 namespace brisel {
 
-inline constexpr std::u16string_view kInstructionDefinitions[] = {
+inline constexpr std::string_view kInstructionDefinitions[] = {
 ${texts}};
 
 }  // namespace brisel

@@ -10,11 +10,11 @@ namespace {
 
 // Hands each piece of `text` between separators to `take`.
 template <typename Take>
-constexpr void ForEachPiece(std::u16string_view text, char16_t separator, Take&& take) {
+constexpr void ForEachPiece(std::string_view text, char separator, Take&& take) {
   std::size_t start = 0;
   while (true) {
     const std::size_t at = text.find(separator, start);
-    if (at == std::u16string_view::npos) {
+    if (at == std::string_view::npos) {
       take(text.substr(start));
       return;
     }
@@ -26,17 +26,17 @@ constexpr void ForEachPiece(std::u16string_view text, char16_t separator, Take&&
 // Hands each form of a definition text to `take` as its operand words and its pattern: the
 // mnemonic, a blank, the forms separated by "|"; anything after a further blank is not read.
 template <typename Take>
-constexpr void ForEachForm(std::u16string_view definition, Take&& take) {
-  const std::size_t blank = definition.find(u' ');
-  std::u16string_view forms;
-  if (blank != std::u16string_view::npos) {
+constexpr void ForEachForm(std::string_view definition, Take&& take) {
+  const std::size_t blank = definition.find(' ');
+  std::string_view forms;
+  if (blank != std::string_view::npos) {
     forms = definition.substr(blank + 1);
-    forms = forms.substr(0, forms.find(u' '));
+    forms = forms.substr(0, forms.find(' '));
   }
-  ForEachPiece(forms, u'|', [&](std::u16string_view piece) {
-    const std::size_t colon = piece.find(u':');
-    if (colon == std::u16string_view::npos) {
-      take(std::u16string_view{}, piece);
+  ForEachPiece(forms, '|', [&](std::string_view piece) {
+    const std::size_t colon = piece.find(':');
+    if (colon == std::string_view::npos) {
+      take(std::string_view{}, piece);
     } else {
       take(piece.substr(0, colon), piece.substr(colon + 1));
     }
@@ -61,10 +61,10 @@ struct RunsAt {
 
 constexpr TableSizes kSizes = [] {
   TableSizes sizes;
-  for (const std::u16string_view definition : kInstructionDefinitions) {
-    ForEachForm(definition, [&](std::u16string_view form, std::u16string_view pattern) {
+  for (const std::string_view definition : kInstructionDefinitions) {
+    ForEachForm(definition, [&](std::string_view form, std::string_view pattern) {
       ++sizes.forms;
-      ForEachPiece(form, u',', [&](std::u16string_view) { ++sizes.words; });
+      ForEachPiece(form, ',', [&](std::string_view) { ++sizes.words; });
       // The encoder fills patterns as bit strings do: none may be longer than a bit string. The
       // runs are counted in room for that many (a pattern has at most a run a bit).
       if (pattern.size() > BitString::kCapacity) throw "a pattern longer than a bit string holds";
@@ -95,20 +95,19 @@ constexpr TableData kData = [] {
   std::size_t form = 0, word = 0, run = 0;
   for (std::size_t e = 0; e < kEntries; ++e) {
     data.firstForm[e] = form;
-    ForEachForm(kInstructionDefinitions[e],
-                [&](std::u16string_view text, std::u16string_view pattern) {
-                  FormPlace& place = data.forms[form++];
-                  place.firstWord = word;
-                  ForEachPiece(text, u',', [&](std::u16string_view w) {
-                    data.words[word++] = {w, ClassFromName(w)};
-                  });
-                  place.words = word - place.firstWord;
-                  place.firstRun = run;
-                  RunsAt<kSizes.runs> runs{data.runs, run, run};
-                  CutPatternInto(pattern, runs);
-                  run = runs.end;
-                  place.runs = run - place.firstRun;
-                });
+    ForEachForm(kInstructionDefinitions[e], [&](std::string_view text, std::string_view pattern) {
+      FormPlace& place = data.forms[form++];
+      place.firstWord = word;
+      ForEachPiece(text, ',', [&](std::string_view w) {
+        data.words[word++] = {w, ClassFromName(w)};
+      });
+      place.words = word - place.firstWord;
+      place.firstRun = run;
+      RunsAt<kSizes.runs> runs{data.runs, run, run};
+      CutPatternInto(pattern, runs);
+      run = runs.end;
+      place.runs = run - place.firstRun;
+    });
   }
   data.firstForm[kEntries] = form;
   return data;
@@ -131,7 +130,7 @@ InstructionTable& Table() {
   return table;
 }
 
-int InstructionTable::Find(std::u16string_view mnemonic) const {
+int InstructionTable::Find(std::string_view mnemonic) const {
   const int* found = index_.Find(mnemonic);
   return found ? *found : -1;
 }
@@ -145,10 +144,10 @@ std::span<const PreparedForm> InstructionTable::Prepared(int entry) const {
 void InstructionTable::Build() {
   index_.Clear();
   count_ = 0;
-  for (const std::u16string_view definition : kInstructionDefinitions) {
+  for (const std::string_view definition : kInstructionDefinitions) {
     // Mnemonics are unique; should one repeat, the first entry keeps it, as a scan from index 0
     // would.
-    index_.Insert(definition.substr(0, definition.find(u' ')), static_cast<int>(count_++));
+    index_.Insert(definition.substr(0, definition.find(' ')), static_cast<int>(count_++));
   }
 }
 

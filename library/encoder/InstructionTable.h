@@ -16,7 +16,7 @@ namespace brisel {
 
 // One word of a form, ready for matching: its text and, when the word is a class name, that class.
 struct FormWord {
-  std::u16string_view Text;
+  std::string_view Text;
   OperandClass Class = OperandClass::None;
 };
 
@@ -31,7 +31,7 @@ class InstructionTable {
  public:
   std::int16_t Count() const { return static_cast<std::int16_t>(count_); }
   // The entry with this mnemonic (exact, case-sensitive), or -1.
-  int Find(std::u16string_view mnemonic) const;
+  int Find(std::string_view mnemonic) const;
   // The entry's forms, ready for the encoder; they never move.
   std::span<const PreparedForm> Prepared(int entry) const;
 

@@ -9,28 +9,27 @@ namespace {
 
 // Register, segment and condition names are one to three lower-case letters; they are looked up
 // by their letters packed into one number.
-constexpr std::uint32_t Key(std::u16string_view name) {
+constexpr std::uint32_t Key(std::string_view name) {
   if (name.empty() || name.size() > 3) return 0;
   // The length goes into the key too, so that a NUL character is no end of the name.
   std::uint32_t key = static_cast<std::uint32_t>(name.size()) << 24;
   for (std::size_t i = 0; i < name.size(); ++i) {
-    if (name[i] > 0x7F) return 0;
-    key |= static_cast<std::uint32_t>(name[i]) << (8 * i);
+    const auto c = static_cast<unsigned char>(name[i]);
+    if (c > 0x7F) return 0;
+    key |= static_cast<std::uint32_t>(c) << (8 * i);
   }
   return key;
 }
 
 // Names by code, as the operand tables give them; a condition code has two names where the
 // processor's manuals give two (there are no names c and nc).
-constexpr std::u16string_view kRegisters8[] = {u"al", u"cl", u"dl", u"bl",
-                                               u"ah", u"ch", u"dh", u"bh"};
-constexpr std::u16string_view kRegisters16[] = {u"ax", u"cx", u"dx", u"bx",
-                                                u"sp", u"bp", u"si", u"di"};
-constexpr std::u16string_view kSegments[] = {u"es", u"cs", u"ss", u"ds", u"fs", u"gs"};
-constexpr std::u16string_view kConditions[][2] = {
-    {u"o", u""},    {u"no", u""},   {u"nae", u"b"}, {u"ae", u"nb"}, {u"e", u"z"},  {u"ne", u"nz"},
-    {u"be", u"na"}, {u"nbe", u"a"}, {u"s", u""},    {u"ns", u""},   {u"pe", u"p"}, {u"po", u"np"},
-    {u"nge", u"l"}, {u"ge", u"nl"}, {u"le", u"ng"}, {u"nle", u"g"},
+constexpr std::string_view kRegisters8[] = {"al", "cl", "dl", "bl", "ah", "ch", "dh", "bh"};
+constexpr std::string_view kRegisters16[] = {"ax", "cx", "dx", "bx", "sp", "bp", "si", "di"};
+constexpr std::string_view kSegments[] = {"es", "cs", "ss", "ds", "fs", "gs"};
+constexpr std::string_view kConditions[][2] = {
+    {"o", ""},    {"no", ""},   {"nae", "b"}, {"ae", "nb"}, {"e", "z"},  {"ne", "nz"},
+    {"be", "na"}, {"nbe", "a"}, {"s", ""},    {"ns", ""},   {"pe", "p"}, {"po", "np"},
+    {"nge", "l"}, {"ge", "nl"}, {"le", "ng"}, {"nle", "g"},
 };
 
 // A table of names as keys, code by code (a name of two spellings in two columns).
@@ -38,7 +37,7 @@ template <std::size_t N, std::size_t Columns>
 struct NameKeys {
   std::array<std::array<std::uint32_t, Columns>, N> keys{};
 
-  constexpr int Find(std::u16string_view name) const {
+  constexpr int Find(std::string_view name) const {
     const std::uint32_t key = Key(name);
     if (key == 0) return -1;
     for (std::size_t code = 0; code < N; ++code) {
@@ -51,14 +50,14 @@ struct NameKeys {
 };
 
 template <std::size_t N>
-constexpr NameKeys<N, 1> KeysOf(const std::u16string_view (&names)[N]) {
+constexpr NameKeys<N, 1> KeysOf(const std::string_view (&names)[N]) {
   NameKeys<N, 1> table;
   for (std::size_t code = 0; code < N; ++code) table.keys[code][0] = Key(names[code]);
   return table;
 }
 
 template <std::size_t N, std::size_t Columns>
-constexpr NameKeys<N, Columns> KeysOf(const std::u16string_view (&names)[N][Columns]) {
+constexpr NameKeys<N, Columns> KeysOf(const std::string_view (&names)[N][Columns]) {
   NameKeys<N, Columns> table;
   for (std::size_t code = 0; code < N; ++code) {
     for (std::size_t c = 0; c < Columns; ++c) table.keys[code][c] = Key(names[code][c]);
@@ -71,22 +70,22 @@ constexpr auto kRegister16Keys = KeysOf(kRegisters16);
 constexpr auto kSegmentKeys = KeysOf(kSegments);
 constexpr auto kConditionKeys = KeysOf(kConditions);
 
-constexpr int Register8(std::u16string_view name) {
+constexpr int Register8(std::string_view name) {
   return kRegister8Keys.Find(name);
 }
-constexpr int Register16(std::u16string_view name) {
+constexpr int Register16(std::string_view name) {
   return kRegister16Keys.Find(name);
 }
-constexpr int Segment(std::u16string_view name) {
+constexpr int Segment(std::string_view name) {
   return kSegmentKeys.Find(name);
 }
-constexpr int Condition(std::u16string_view name) {
+constexpr int Condition(std::string_view name) {
   return kConditionKeys.Find(name);
 }
 
 // Memory bases and their r/m codes.
-int BaseCode(std::u16string_view base) {
-  if (base.size() == 5 && base[2] == u'+') {
+int BaseCode(std::string_view base) {
+  if (base.size() == 5 && base[2] == '+') {
     const int first = Register16(base.substr(0, 2));
     const int second = Register16(base.substr(3));
     if ((first == 3 || first == 5) && (second == 6 || second == 7)) {
@@ -115,17 +114,17 @@ BitString Code(int code, int width) {
   return bits;
 }
 
-int HexDigit(char16_t c) {
-  if (c >= u'0' && c <= u'9') return c - u'0';
-  if (c >= u'a' && c <= u'f') return c - u'a' + 10;
-  if (c >= u'A' && c <= u'F') return c - u'A' + 10;
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   return -1;
 }
 
 // Hexadecimal value of the leading digits; reading stops at the first other character.
-unsigned LeadingHexValue(std::u16string_view digits) {
+unsigned LeadingHexValue(std::string_view digits) {
   unsigned value = 0;
-  for (char16_t c : digits) {
+  for (char c : digits) {
     const int d = HexDigit(c);
     if (d < 0) break;
     value = value * 16 + static_cast<unsigned>(d);
@@ -137,7 +136,7 @@ void AppendByteBits(BitString& bits, unsigned byte) {
   for (int bit = 7; bit >= 0; --bit) bits.Push((byte >> bit) & 1 ? '1' : '0');
 }
 
-BitString DigitsToBits(std::u16string_view digits) {
+BitString DigitsToBits(std::string_view digits) {
   BitString bits;
   if (digits.size() == 2) {
     AppendByteBits(bits, LeadingHexValue(digits) & 0xFF);
@@ -150,40 +149,40 @@ BitString DigitsToBits(std::u16string_view digits) {
 
 }  // namespace
 
-bool IsHexNumber(std::u16string_view text) {
+bool IsHexNumber(std::string_view text) {
   if (text.size() != 2 && text.size() != 4) return false;
-  for (char16_t c : text) {
+  for (char c : text) {
     if (HexDigit(c) < 0) return false;
   }
   return true;
 }
 
-OperandClass ClassOf(std::u16string_view text) {
+OperandClass ClassOf(std::string_view text) {
   if (Register8(text) >= 0) return OperandClass::R8;
   if (Register16(text) >= 0) return OperandClass::R16;
   if (Condition(text) >= 0) return OperandClass::Cc;
   if (Segment(text) >= 0) return OperandClass::Sr;
-  if (text.starts_with(u"b["sv)) return OperandClass::M8;
-  if (text.starts_with(u"w["sv)) return OperandClass::M16;
+  if (text.starts_with("b["sv)) return OperandClass::M8;
+  if (text.starts_with("w["sv)) return OperandClass::M16;
   if (text.size() == 2 && IsHexNumber(text)) return OperandClass::I8;
   if (text.size() == 4 && IsHexNumber(text)) return OperandClass::I16;
   return OperandClass::None;
 }
 
-BitString RegisterCode8(std::u16string_view name) {
+BitString RegisterCode8(std::string_view name) {
   return Code(Register8(name), 3);
 }
-BitString RegisterCode16(std::u16string_view name) {
+BitString RegisterCode16(std::string_view name) {
   return Code(Register16(name), 3);
 }
-BitString SegmentCode(std::u16string_view name) {
+BitString SegmentCode(std::string_view name) {
   return Code(Segment(name), 3);
 }
-BitString ConditionCode(std::u16string_view name) {
+BitString ConditionCode(std::string_view name) {
   return Code(Condition(name), 4);
 }
 
-BitString ImmediateField(std::u16string_view digits) {
+BitString ImmediateField(std::string_view digits) {
   return DigitsToBits(digits);
 }
 
@@ -192,16 +191,16 @@ namespace {
 // The sum of two or more displacement terms: each two or four hexadecimal digits, added modulo
 // 10000h. Eight bits when every term has two digits and the sum is at most 7F, else sixteen;
 // without a base register the sum is an address, always sixteen.
-BitString SumOfTerms(std::u16string_view terms, bool hasBase, bool& valid) {
+BitString SumOfTerms(std::string_view terms, bool hasBase, bool& valid) {
   unsigned sum = 0;
   bool allShort = true;
   for (std::size_t start = 0;;) {
-    const std::size_t plus = terms.find(u'+', start);
-    const auto term = terms.substr(start, plus == std::u16string_view::npos ? plus : plus - start);
+    const std::size_t plus = terms.find('+', start);
+    const auto term = terms.substr(start, plus == std::string_view::npos ? plus : plus - start);
     if (!IsHexNumber(term)) valid = false;
     allShort = allShort && term.size() == 2;
     sum = (sum + LeadingHexValue(term)) & 0xFFFF;
-    if (plus == std::u16string_view::npos) break;
+    if (plus == std::string_view::npos) break;
     start = plus + 1;
   }
   BitString bits;
@@ -216,28 +215,28 @@ BitString SumOfTerms(std::u16string_view terms, bool hasBase, bool& valid) {
 
 }  // namespace
 
-BitString MemoryField(std::u16string_view text, bool& valid) {
+BitString MemoryField(std::string_view text, bool& valid) {
   // The size letter and "[" go, and the last character, the closing bracket, is not looked at.
-  const std::u16string_view inner =
-      text.size() >= 3 ? text.substr(2, text.size() - 3) : std::u16string_view{};
+  const std::string_view inner =
+      text.size() >= 3 ? text.substr(2, text.size() - 3) : std::string_view{};
 
-  std::array<std::u16string_view, 3> parts{};
+  std::array<std::string_view, 3> parts{};
   std::size_t count = 0;
   for (std::size_t start = 0;; ++count) {
-    const std::size_t plus = inner.find(u'+', start);
-    const auto part = inner.substr(start, plus == std::u16string_view::npos ? plus : plus - start);
+    const std::size_t plus = inner.find('+', start);
+    const auto part = inner.substr(start, plus == std::string_view::npos ? plus : plus - start);
     if (count < parts.size()) parts[count] = part;
-    if (plus == std::u16string_view::npos) {
+    if (plus == std::string_view::npos) {
       ++count;
       break;
     }
     start = plus + 1;
   }
 
-  std::u16string_view base = parts[0];
+  std::string_view base = parts[0];
   std::size_t displacementPosition = 2;
-  if (count >= 2 && (parts[1] == u"si"sv || parts[1] == u"di"sv) &&
-      (parts[0] == u"bx"sv || parts[0] == u"bp"sv)) {
+  if (count >= 2 && (parts[1] == "si"sv || parts[1] == "di"sv) &&
+      (parts[0] == "bx"sv || parts[0] == "bp"sv)) {
     base = inner.substr(0, parts[0].size() + 1 + parts[1].size());
     displacementPosition = 3;
   }
@@ -246,7 +245,7 @@ BitString MemoryField(std::u16string_view text, bool& valid) {
   const std::size_t registers = baseCode >= 0 ? displacementPosition - 1 : 0;
   if (count > registers + 1 && (baseCode >= 0 || IsHexNumber(parts[0]))) {
     std::size_t skip = 0;
-    for (std::size_t r = 0; r < registers; ++r) skip = inner.find(u'+', skip) + 1;
+    for (std::size_t r = 0; r < registers; ++r) skip = inner.find('+', skip) + 1;
     const BitString sum = SumOfTerms(inner.substr(skip), baseCode >= 0, valid);
     BitString field(baseCode < 0 ? "00" : sum.Size() == 8 ? "01" : "10");
     field.Append(baseCode < 0 ? BitString("110") : Code(baseCode, 3));
@@ -254,7 +253,7 @@ BitString MemoryField(std::u16string_view text, bool& valid) {
     return field;
   }
 
-  std::u16string_view displacement;
+  std::string_view displacement;
   if (count == displacementPosition) displacement = parts[displacementPosition - 1];
 
   BitString mod;
@@ -269,8 +268,8 @@ BitString MemoryField(std::u16string_view text, bool& valid) {
 
   BitString rm = Code(BaseCode(base), 3);
   if (!rm.Empty()) {
-    if (base == u"bp"sv && displacement.empty()) {
-      displacement = u"00";
+    if (base == "bp"sv && displacement.empty()) {
+      displacement = "00";
       mod = BitString("01");
     }
   } else if (base.size() == 4) {
@@ -282,7 +281,7 @@ BitString MemoryField(std::u16string_view text, bool& valid) {
   }
 
   // A displacement or address is hexadecimal digits; anything else would silently read as 0.
-  for (char16_t c : displacement) {
+  for (char c : displacement) {
     if (HexDigit(c) < 0) valid = false;
   }
 
@@ -292,7 +291,7 @@ BitString MemoryField(std::u16string_view text, bool& valid) {
   return field;
 }
 
-BitString OperandField(std::u16string_view text, OperandClass word, bool& memoryValid) {
+BitString OperandField(std::string_view text, OperandClass word, bool& memoryValid) {
   switch (word) {
     case OperandClass::R8:
       return RegisterCode8(text);

@@ -11,14 +11,14 @@ namespace brisel {
 enum class OperandClass : std::uint8_t { None, R8, R16, Cc, Sr, M8, M16, I8, I16 };
 
 // "r8", "r16", ... or "" for None.
-constexpr std::u16string_view ClassName(OperandClass c) {
-  constexpr std::array<std::u16string_view, 9> kNames = {u"",   u"r8",  u"r16", u"cc", u"sr",
-                                                         u"m8", u"m16", u"i8",  u"i16"};
+constexpr std::string_view ClassName(OperandClass c) {
+  constexpr std::array<std::string_view, 9> kNames = {"",   "r8",  "r16", "cc", "sr",
+                                                      "m8", "m16", "i8",  "i16"};
   return kNames[static_cast<std::size_t>(c)];
 }
 
 // The class that a form word names, or None for a literal word ("al", "dx", ...).
-constexpr OperandClass ClassFromName(std::u16string_view word) {
+constexpr OperandClass ClassFromName(std::string_view word) {
   if (word.size() < 2 || word.size() > 3) return OperandClass::None;  // no class name is
   for (int c = 1; c <= 8; ++c) {
     if (ClassName(static_cast<OperandClass>(c)) == word) return static_cast<OperandClass>(c);
@@ -27,24 +27,24 @@ constexpr OperandClass ClassFromName(std::u16string_view word) {
 }
 
 // True for exactly two or four hexadecimal digits, in either case.
-bool IsHexNumber(std::u16string_view text);
+bool IsHexNumber(std::string_view text);
 
 // The class of an operand text.
-OperandClass ClassOf(std::u16string_view text);
+OperandClass ClassOf(std::string_view text);
 
 // 3- or 4-character codes, or empty for a name that is not in the table.
-BitString RegisterCode8(std::u16string_view name);
-BitString RegisterCode16(std::u16string_view name);
-BitString SegmentCode(std::u16string_view name);
-BitString ConditionCode(std::u16string_view name);
+BitString RegisterCode8(std::string_view name);
+BitString RegisterCode16(std::string_view name);
+BitString SegmentCode(std::string_view name);
+BitString ConditionCode(std::string_view name);
 
 // 8 or 16 characters (low byte first), or empty for any other length.
-BitString ImmediateField(std::u16string_view digits);
+BitString ImmediateField(std::string_view digits);
 // The field of an operand for the word that the matching form names, by its class (None for a
 // literal word); `memoryValid` is cleared for a malformed memory operand.
-BitString OperandField(std::u16string_view text, OperandClass word, bool& memoryValid);
+BitString OperandField(std::string_view text, OperandClass word, bool& memoryValid);
 // mod, r/m and displacement bits; `valid` is cleared for a malformed operand.
-BitString MemoryField(std::u16string_view text, bool& valid);
+BitString MemoryField(std::string_view text, bool& valid);
 
 BitString ByteToBits(std::uint8_t byte);
 

@@ -29,9 +29,9 @@ const Encoding& SizeStatement(Statement& st, TextBuffer& text) {
 // operand was widened.
 bool WidenOperands(Statement& st, StatementList& list) {
   bool widened = false;
-  for (std::u16string_view& op : st.Operands) {
+  for (std::string_view& op : st.Operands) {
     if (op.size() == 2 && IsHexNumber(op)) {
-      const char16_t digits[] = {u'0', u'0', op[0], op[1]};
+      const char digits[] = {'0', '0', op[0], op[1]};
       op = list.Keep({digits, 4});
       widened = true;
     }

@@ -17,24 +17,24 @@ namespace brisel {
 using namespace std::string_view_literals;  // literals whose length is known when compiling
 namespace {
 
-constexpr char16_t kQuote = u'"';
+constexpr char kQuote = '"';
 
-bool IsConditional(std::u16string_view mnemonic) {
-  if (mnemonic.starts_with(u"jmp"sv) || mnemonic == u"jcxz"sv) return false;
-  return mnemonic.starts_with(u"j"sv) || mnemonic.starts_with(u"set"sv);
+bool IsConditional(std::string_view mnemonic) {
+  if (mnemonic.starts_with("jmp"sv) || mnemonic == "jcxz"sv) return false;
+  return mnemonic.starts_with("j"sv) || mnemonic.starts_with("set"sv);
 }
 
 // Where a statement fails the compile ends: the result is settled, and the pass goes on only to
 // find the source's other errors.
-void Fail(CompileState& s, ErrorCode code, ErrorPiece piece, std::u16string_view detail = {}) {
+void Fail(CompileState& s, ErrorCode code, ErrorPiece piece, std::string_view detail = {}) {
   RecordError(s, code, piece, detail);
   Settle(s);
 }
 
 // The two-digit texts of the byte values, for the statements of db strings.
 constexpr auto kByteTexts = [] {
-  constexpr char16_t digits[] = u"0123456789ABCDEF";
-  std::array<char16_t, 512> texts{};
+  constexpr char digits[] = "0123456789ABCDEF";
+  std::array<char, 512> texts{};
   for (std::size_t b = 0; b < 256; ++b) {
     texts[2 * b] = digits[b >> 4];
     texts[2 * b + 1] = digits[b & 15];
@@ -42,23 +42,34 @@ constexpr auto kByteTexts = [] {
   return texts;
 }();
 
-std::u16string_view ByteText(std::uint8_t byte) {
+std::string_view ByteText(std::uint8_t byte) {
   return {kByteTexts.data() + 2 * byte, 2};
+}
+
+// The code of the character at the start of `rest`, which it then drops: a byte is its own code;
+// an escaped character has one only when it is U+0098.
+std::optional<std::uint8_t> SourceCharCode(std::string_view& rest, bool escaped) {
+  const platform::SourceChar c = platform::ReadSourceChar(rest, escaped);
+  const std::optional<std::uint8_t> code =
+      c.length == 1 ? static_cast<std::uint8_t>(rest[0]) : platform::CharTo1251(c.ch);
+  rest.remove_prefix(c.length);
+  return code;
 }
 
 class StatementBuilder {
  public:
   explicit StatementBuilder(CompileState& state) : s_(state), list_(state.Statements) {}
 
-  // The texts of `tokens` must live as long as the statement list.
-  void Add(const LineView& tokens, Int16 line, std::u16string_view file) {
+  // The texts of `tokens` must live as long as the statement list; `escaped` tells how to read
+  // their characters.
+  void Add(const LineView& tokens, Int16 line, std::string_view file, bool escaped) {
     if (tokens.UnencodableCharacter) {
       s_.ValueInRange = false;
       // The literal that the code page cannot hold is left as it was written.
-      const auto literal =
-          std::find_if(tokens.Operands.begin(), tokens.Operands.end(), [](std::u16string_view op) {
-            return op.size() == 3 && op[0] == kQuote && op[2] == kQuote &&
-                   !platform::CharTo1251(op[1]);
+      const auto literal = std::find_if(
+          tokens.Operands.begin(), tokens.Operands.end(), [escaped](std::string_view op) {
+            const std::optional<char16_t> c = LiteralCharacter(op, escaped);
+            return c && !platform::CharTo1251(*c);
           });
       if (literal == tokens.Operands.end())
         Fail(s_, ErrorCode::ValueOutOfRange, ErrorPiece::Operands);
@@ -75,7 +86,7 @@ class StatementBuilder {
     st.Line = line;
     st.File = file;
     st.ShortForm = true;
-    if (tokens.Label.starts_with(u'.')) {
+    if (tokens.Label.starts_with('.')) {
       joined_.assign(s_.LastGlobalLabel).append(tokens.Label);
       st.Label = list_.Keep(joined_);
       st.LabelIsLocal = true;
@@ -84,11 +95,11 @@ class StatementBuilder {
       s_.LastGlobalLabel = tokens.Label;
     }
 
-    if (tokens.Mnemonic == u"db"sv) {
-      AddData(tokens, st);
+    if (tokens.Mnemonic == "db"sv) {
+      AddData(tokens, st, escaped);
     } else if (IsConditional(tokens.Mnemonic)) {
-      const bool set = tokens.Mnemonic.starts_with(u"set"sv);
-      st.Mnemonic = set ? u"set"sv : u"j"sv;
+      const bool set = tokens.Mnemonic.starts_with("set"sv);
+      st.Mnemonic = set ? "set"sv : "j"sv;
       // Written with more than one operand the statement keeps none, so the encoder rejects it.
       if (tokens.Operands.size() == 1) {
         st.Operands = list_.NewOperands(2);
@@ -118,8 +129,8 @@ class StatementBuilder {
   }
 
   // One db statement of the byte `operand`; only the first of a line carries the line's label.
-  void AddByte(std::u16string_view operand, Statement& st) {
-    st.Mnemonic = u"db"sv;
+  void AddByte(std::string_view operand, Statement& st) {
+    st.Mnemonic = "db"sv;
     st.Operands = list_.NewOperands(1);
     st.Operands[0] = operand;
     st.OperandCount = 1;
@@ -135,8 +146,8 @@ class StatementBuilder {
   // Each operand of "db" becomes one statement, each character of a string one statement too; the
   // line's label goes to the first statement of the first operand, and is lost when that operand
   // is an empty string.
-  void AddData(const LineView& tokens, Statement& st) {
-    for (const std::u16string_view op : tokens.Operands) {
+  void AddData(const LineView& tokens, Statement& st, bool escaped) {
+    for (const std::string_view op : tokens.Operands) {
       if (!op.starts_with(kQuote)) {
         AddByte(op, st);
         continue;
@@ -146,8 +157,8 @@ class StatementBuilder {
         Fail(s_, ErrorCode::MissingQuote, ErrorPiece::Operand, op);
         return;
       }
-      for (std::size_t c = 1; c + 1 < op.size(); ++c) {
-        const auto code = platform::CharTo1251(op[c]);
+      for (std::string_view rest = op.substr(1, op.size() - 2); !rest.empty();) {
+        const std::optional<std::uint8_t> code = SourceCharCode(rest, escaped);
         if (!code) {
           s_.ValueInRange = false;
           Fail(s_, ErrorCode::ValueOutOfRange, ErrorPiece::Operand, op);
@@ -161,75 +172,87 @@ class StatementBuilder {
 
   CompileState& s_;
   StatementList& list_;
-  std::u16string joined_;
+  std::string joined_;
 };
 
 // The tokens of a line read from an include file, kept in the statement list as a line of the
 // main text is; `operands` holds the operand views.
 LineView KeepTokens(const LineTokens& tokens, StatementList& list,
-                    std::vector<std::u16string_view>& operands) {
+                    std::vector<std::string_view>& operands) {
   operands.clear();
-  for (const std::u16string& op : tokens.Operands) operands.push_back(list.Keep(op));
+  for (const std::string& op : tokens.Operands) operands.push_back(list.Keep(op));
   return {list.Keep(tokens.Label), list.Keep(tokens.Mnemonic), operands,
           tokens.UnencodableCharacter};
 }
 
-// The name recorded for statements of an include file: the part of its path after the last "/".
-std::u16string FileNameOf(const std::u16string& path) {
+// The name recorded for statements of an include file: the part of its path after the last "/",
+// as the main text's bytes would write it.
+std::string FileNameOf(const std::u16string& path) {
   const std::size_t slash = path.rfind(u'/');
-  return slash == std::u16string::npos ? path : path.substr(slash + 1);
+  bool escaped = false;
+  return platform::EncodeSourceText(slash == std::u16string::npos ? path : path.substr(slash + 1),
+                                    escaped);
 }
 
 // Lines of the file are reported under `operand`; a file that cannot be read, under the include
 // line itself.
 void ReadIncludeFile(CompileState& s, StatementBuilder& builder, const std::u16string& path,
-                     const std::u16string& operand) {
+                     const std::string& operand) {
   platform::TextLineReader reader(path);
   s.CurrentFile = operand;
-  const std::u16string_view name = s.Statements.Keep(FileNameOf(path));
-  s.IncludePaths.try_emplace(std::u16string(name), path);
+  const std::string_view name = s.Statements.Keep(FileNameOf(path));
+  s.IncludePaths.try_emplace(std::string(name), path);
   s.IncludesRead.push_back(path);
-  std::u16string line;
   LineTokens tokens;
-  std::vector<std::u16string_view> operands;
+  std::vector<std::string_view> operands;
+  std::string_view line;
   for (long long number = 1; reader.Next(line); ++number) {
     s.CurrentLine = ToInt16(number);
-    TokeniseLine(line, tokens);
-    if (tokens.Mnemonic == u"include"sv) {
+    TokeniseLine(line, tokens, false);
+    if (tokens.Mnemonic == "include"sv) {
       s.IncludeFailed = true;
       Fail(s, ErrorCode::NestedInclude, ErrorPiece::Operands);
       continue;
     }
-    builder.Add(KeepTokens(tokens, s.Statements, operands), s.CurrentLine, name);
+    builder.Add(KeepTokens(tokens, s.Statements, operands), s.CurrentLine, name, false);
   }
 }
 
 }  // namespace
 
-std::u16string HexOfNumber(std::int32_t value) {
-  constexpr char16_t kDigits[] = u"0123456789ABCDEF";
+std::string HexOfNumber(std::int32_t value) {
+  constexpr char kDigits[] = "0123456789ABCDEF";
   auto v = static_cast<std::uint32_t>(value);
-  std::u16string digits;
+  std::string digits;
   do {
     digits.insert(digits.begin(), kDigits[v & 15]);
     v >>= 4;
   } while (v != 0);
-  if (digits.size() == 1 || digits.size() == 3) digits.insert(digits.begin(), u'0');
+  if (digits.size() == 1 || digits.size() == 3) digits.insert(digits.begin(), '0');
   return digits;
 }
 
-void NormaliseOperand(std::u16string_view operand, bool& unencodable, std::u16string& out) {
-  if (!operand.empty() && operand.front() == u'$') {
+std::optional<char16_t> LiteralCharacter(std::string_view operand, bool escaped) {
+  if (operand.size() < 3 || operand.front() != kQuote || operand.back() != kQuote)
+    return std::nullopt;
+  const platform::SourceChar c = platform::ReadSourceChar(operand.substr(1), escaped);
+  if (c.length != operand.size() - 2) return std::nullopt;
+  return c.ch;
+}
+
+void NormaliseOperand(std::string_view operand, bool& unencodable, std::string& out, bool escaped) {
+  if (!operand.empty() && operand.front() == '$') {
     out.assign(operand.substr(1));
     return;
   }
-  if (operand.size() == 3 && operand[0] == kQuote && operand[2] == kQuote) {
-    if (const auto code = platform::CharTo1251(operand[1])) {
+  if (LiteralCharacter(operand, escaped)) {
+    std::string_view character = operand.substr(1);
+    if (const auto code = SourceCharCode(character, escaped)) {
       out = HexOfNumber(*code);
       return;
     }
     unencodable = true;
-  } else if (!operand.empty() && operand.front() >= u'0' && operand.front() <= u'9') {
+  } else if (!operand.empty() && operand.front() >= '0' && operand.front() <= '9') {
     if (const auto value = platform::DecimalToInt32(operand)) {
       out = HexOfNumber(*value);
       return;
@@ -238,19 +261,19 @@ void NormaliseOperand(std::u16string_view operand, bool& unencodable, std::u16st
   out.assign(operand);
 }
 
-std::u16string NormaliseOperand(std::u16string_view operand, bool& unencodable) {
-  std::u16string out;
-  NormaliseOperand(operand, unencodable, out);
+std::string NormaliseOperand(std::string_view operand, bool& unencodable, bool escaped) {
+  std::string out;
+  NormaliseOperand(operand, unencodable, out, escaped);
   return out;
 }
 
-LineTokens TokeniseLine(std::u16string_view line) {
+LineTokens TokeniseLine(std::string_view line, bool escaped) {
   LineTokens tokens;
-  TokeniseLine(line, tokens);
+  TokeniseLine(line, tokens, escaped);
   return tokens;
 }
 
-void TokeniseLine(std::u16string_view line, LineTokens& tokens) {
+void TokeniseLine(std::string_view line, LineTokens& tokens, bool escaped) {
   tokens.Label.clear();
   tokens.Mnemonic.clear();
   tokens.OperandText.clear();
@@ -258,24 +281,22 @@ void TokeniseLine(std::u16string_view line, LineTokens& tokens) {
   // The line has a label when a colon outside quotes comes before any semicolon outside quotes.
   // Until that colon is seen the line is read as having none; what was read by then, mnemonic and
   // operand text, is the label (before the colon every blank outside quotes would be dropped).
-  std::u16string& operandText = tokens.OperandText;
-  std::u16string* field = &tokens.Mnemonic;
+  std::string& operandText = tokens.OperandText;
+  std::string* field = &tokens.Mnemonic;
   bool inQuotes = false;
   bool mnemonicBegun = false;
   bool labelSeen = false;
   // Runs of ordinary characters are taken whole; the rules only act on the characters between.
-  const auto special = [](char16_t c) {
-    return c == u';' || c == u':' || c == kQuote || c == u' ';
-  };
+  const auto special = [](char c) { return c == ';' || c == ':' || c == kQuote || c == ' '; };
   std::size_t i = 0;
   while (i < line.size()) {
     if (inQuotes) {
       // Up to the closing quote everything is kept, blanks too; any other character than the
       // blank begins the mnemonic.
       const std::size_t close = std::min(line.find(kQuote, i), line.size());
-      const std::u16string_view run = line.substr(i, close - i);
+      const std::string_view run = line.substr(i, close - i);
       field->append(run);
-      if (run.find_first_not_of(u' ') != std::u16string_view::npos) mnemonicBegun = true;
+      if (run.find_first_not_of(' ') != std::string_view::npos) mnemonicBegun = true;
       i = close;
       if (i < line.size()) {
         field->push_back(kQuote);
@@ -284,9 +305,9 @@ void TokeniseLine(std::u16string_view line, LineTokens& tokens) {
       }
       continue;
     }
-    const char16_t c = line[i];
-    if (c == u';') break;  // the rest is a comment
-    if (c == u':') {
+    const char c = line[i];
+    if (c == ';') break;  // the rest is a comment
+    if (c == ':') {
       if (!labelSeen) {
         labelSeen = true;
         tokens.Label.assign(tokens.Mnemonic).append(operandText);
@@ -300,13 +321,13 @@ void TokeniseLine(std::u16string_view line, LineTokens& tokens) {
       field->push_back(c);
       inQuotes = true;
       ++i;
-    } else if (c == u' ') {
+    } else if (c == ' ') {
       // A blank ends the mnemonic; every other blank outside quotes is dropped.
       if (mnemonicBegun && field != &operandText) {
         mnemonicBegun = false;
         field = &operandText;
       }
-      while (i < line.size() && line[i] == u' ') ++i;
+      while (i < line.size() && line[i] == ' ') ++i;
     } else {
       std::size_t end = i + 1;
       while (end < line.size() && !special(line[end])) ++end;
@@ -317,18 +338,18 @@ void TokeniseLine(std::u16string_view line, LineTokens& tokens) {
   }
   // The operand text cut at commas outside quotes, each piece normalised. The operand strings
   // of an earlier line are written over, so that their room is used again.
-  const std::u16string_view text = operandText;
+  const std::string_view text = operandText;
   std::size_t count = 0;
-  const auto add = [&](std::u16string_view piece) {
+  const auto add = [&](std::string_view piece) {
     if (count == tokens.Operands.size()) tokens.Operands.emplace_back();
-    NormaliseOperand(piece, tokens.UnencodableCharacter, tokens.Operands[count++]);
+    NormaliseOperand(piece, tokens.UnencodableCharacter, tokens.Operands[count++], escaped);
   };
   bool quoted = false;
   std::size_t start = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
     if (text[i] == kQuote) {
       quoted = !quoted;
-    } else if (text[i] == u',' && !quoted) {
+    } else if (text[i] == ',' && !quoted) {
       add(text.substr(start, i - start));
       start = i + 1;
     }
@@ -337,14 +358,14 @@ void TokeniseLine(std::u16string_view line, LineTokens& tokens) {
   tokens.Operands.resize(count);
 }
 
-std::vector<std::u16string_view> SourceLines(std::u16string_view text) {
-  std::vector<std::u16string_view> lines;
+std::vector<std::string_view> SourceLines(std::string_view text) {
+  std::vector<std::string_view> lines;
   SourceLineReader reader(text);
-  for (std::u16string_view line; reader.Next(line);) lines.push_back(line);
+  for (std::string_view line; reader.Next(line);) lines.push_back(line);
   return lines;
 }
 
-void BuildStatementList(std::u16string_view sourceText) {
+void BuildStatementList(std::string_view sourceText, bool escaped) {
   CompileState& s = State();
   s.SourceFileFound = true;
   s.IncludeFailed = false;
@@ -358,21 +379,22 @@ void BuildStatementList(std::u16string_view sourceText) {
   long long number = 0;
   // The statements view `sourceText` (the compile state's source text, which must stay as it is
   // while they live) and the list's own texts.
-  LineCutter lines(sourceText, s.Statements.Texts());
+  LineCutter lines(sourceText, s.Statements.Texts(), escaped);
   // Room for a statement every 16 characters, and lines are mostly longer; db strings and short
   // lines may need more, and the list grows then.
   s.Statements.Items().reserve(std::min<std::size_t>(sourceText.size() / 16 + 64, INT16_MAX));
   for (LineView tokens; lines.Next(tokens);) {
     s.CurrentLine = ToInt16(++number);
     s.CurrentFile.clear();
-    if (tokens.Mnemonic == u"include"sv) {
+    if (tokens.Mnemonic == "include"sv) {
       if (tokens.Operands.size() != 1) {
         s.OperandsValid = false;
         Fail(s, ErrorCode::BadOperands, ErrorPiece::Operands);
         continue;
       }
-      const std::u16string operand(tokens.Operands[0]);
-      const std::u16string path = FindIncludeFile(operand, s.IncludeFolders);
+      const std::string operand(tokens.Operands[0]);
+      const std::u16string path =
+          FindIncludeFile(platform::DecodeSourceBytes(operand, escaped), s.IncludeFolders);
       if (!FileExists(path)) {
         s.SourceFileFound = false;
         s.IncludePaths.try_emplace(operand, path);
@@ -390,7 +412,7 @@ void BuildStatementList(std::u16string_view sourceText) {
       }
       continue;
     }
-    builder.Add(tokens, s.CurrentLine, {});
+    builder.Add(tokens, s.CurrentLine, {}, escaped);
   }
 }
 

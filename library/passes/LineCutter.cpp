@@ -25,22 +25,22 @@ enum class Kind : std::uint8_t {
 };
 
 constexpr auto kKinds = [] {
-  std::array<Kind, 128> kinds{};
-  kinds[u','] = Kind::kComma;
-  kinds[u' '] = Kind::kBlank;
-  kinds[u':'] = Kind::kColon;
-  kinds[u';'] = Kind::kSemicolon;
-  kinds[u'"'] = Kind::kQuote;
-  kinds[u'\r'] = Kind::kReturn;
+  std::array<Kind, 256> kinds{};
+  kinds[','] = Kind::kComma;
+  kinds[' '] = Kind::kBlank;
+  kinds[':'] = Kind::kColon;
+  kinds[';'] = Kind::kSemicolon;
+  kinds['"'] = Kind::kQuote;
+  kinds['\r'] = Kind::kReturn;
   return kinds;
 }();
 
-bool IsDigit(char16_t c) {
-  return c >= u'0' && c <= u'9';
+bool IsDigit(char c) {
+  return c >= '0' && c <= '9';
 }
 
-Kind KindOf(char16_t c) {
-  return c < kKinds.size() ? kKinds[c] : Kind::kPlain;
+Kind KindOf(char c) {
+  return kKinds[static_cast<std::uint8_t>(c)];
 }
 
 // Reads a simple line straight from the text: blanks, an optional label and its colon, blanks, a
@@ -52,11 +52,11 @@ Kind KindOf(char16_t c) {
 // blanks inside an operand (joined), or a CR that ends no line, is left to TokeniseLine.
 class SimpleLineScanner {
  public:
-  SimpleLineScanner(const char16_t* line, const char16_t* end) : p_(line), end_(end) {}
+  SimpleLineScanner(const char* line, const char* end) : p_(line), end_(end) {}
 
   // The tokens of a simple line; its operands are appended to a list.
   struct Tokens {
-    std::u16string_view label, mnemonic;
+    std::string_view label, mnemonic;
     // Whether an operand starts with "$" or a digit, so that NormaliseOperand may change it.
     bool normalise = false;
   };
@@ -64,9 +64,9 @@ class SimpleLineScanner {
   // Sets `tokens` and appends the operands to `operands` as written. Returns where the line
   // ends, at its CR LF or the end of the text; null when the line is not simple (what was set
   // and appended is then of no use).
-  const char16_t* Scan(Tokens& tokens, std::vector<std::u16string_view>& operands) {
+  const char* Scan(Tokens& tokens, std::vector<std::string_view>& operands) {
     SkipBlanks();
-    const std::u16string_view first = Run(Kind::kComma);
+    const std::string_view first = Run(Kind::kComma);
     SkipBlanks();
     if (Here() == Kind::kColon) {
       tokens.label = first;
@@ -80,8 +80,8 @@ class SimpleLineScanner {
     // At least one operand, perhaps empty.
     Kind next;
     for (;;) {
-      const std::u16string_view operand = Run(Kind::kPlain);
-      if (!operand.empty() && (operand.front() == u'$' || IsDigit(operand.front())))
+      const std::string_view operand = Run(Kind::kPlain);
+      if (!operand.empty() && (operand.front() == '$' || IsDigit(operand.front())))
         tokens.normalise = true;
       operands.push_back(operand);
       SkipBlanks();
@@ -96,29 +96,29 @@ class SimpleLineScanner {
   }
 
  private:
-  // Most places have no blank; a run of them is passed four characters at a time.
+  // Most places have no blank; a run of them is passed eight characters at a time.
   void SkipBlanks() {
-    if (p_ == end_ || *p_ != u' ') return;
+    if (p_ == end_ || *p_ != ' ') return;
     ++p_;
-    constexpr std::uint64_t kBlanks = 0x0020002000200020ull;
-    for (; end_ - p_ >= 4; p_ += 4) {
+    constexpr std::uint64_t kBlanks = 0x2020202020202020ull;
+    for (; end_ - p_ >= 8; p_ += 8) {
       std::uint64_t word;
       std::memcpy(&word, p_, sizeof word);
       if (const std::uint64_t x = word ^ kBlanks; x != 0) {  // zero where the blanks are
         // The first character is the lowest in the word on a little-endian machine.
         if constexpr (std::endian::native == std::endian::little) {
-          p_ += std::countr_zero(x) / 16;
+          p_ += std::countr_zero(x) / 8;
           return;
         }
         break;
       }
     }
-    while (p_ != end_ && *p_ == u' ') ++p_;
+    while (p_ != end_ && *p_ == ' ') ++p_;
   }
 
   // The characters from here on whose kinds come no later than `last`.
-  std::u16string_view Run(Kind last) {
-    const char16_t* const start = p_;
+  std::string_view Run(Kind last) {
+    const char* const start = p_;
     while (p_ != end_ && KindOf(*p_) <= last) ++p_;
     return {start, static_cast<std::size_t>(p_ - start)};
   }
@@ -127,12 +127,12 @@ class SimpleLineScanner {
   Kind Here() const {
     if (p_ == end_) return Kind::kEnd;
     const Kind kind = KindOf(*p_);
-    if (kind == Kind::kReturn && p_ + 1 != end_ && p_[1] == u'\n') return Kind::kEnd;
+    if (kind == Kind::kReturn && p_ + 1 != end_ && p_[1] == '\n') return Kind::kEnd;
     return kind;
   }
 
-  const char16_t* p_;
-  const char16_t* const end_;
+  const char* p_;
+  const char* const end_;
 };
 
 }  // namespace
@@ -141,29 +141,29 @@ bool LineCutter::Next(LineView& line) {
   if (done_) return false;
   operands_.clear();
   SimpleLineScanner::Tokens out;  // the line's, whoever cuts it
-  const char16_t* lineEnd = SimpleLineScanner(line_, end_).Scan(out, operands_);
+  const char* lineEnd = SimpleLineScanner(line_, end_).Scan(out, operands_);
   bool unencodable = false;
   if (lineEnd) {
     // What NormaliseOperand does to an operand without quotes: "$" dropped before a number, a
     // decimal number rewritten (a text of its own, kept in the store).
     for (std::size_t k = 0; out.normalise && k < operands_.size(); ++k) {
-      std::u16string_view& op = operands_[k];
+      std::string_view& op = operands_[k];
       if (op.empty()) continue;
-      if (op.front() == u'$') {
+      if (op.front() == '$') {
         op.remove_prefix(1);
       } else if (IsDigit(op.front())) {
-        NormaliseOperand(op, unencodable, decimal_);  // no character literal: stays false
+        NormaliseOperand(op, unencodable, decimal_, escaped_);  // no character literal: stays false
         op = store_.Keep(decimal_);
       }
     }
   } else {
     operands_.clear();
     lineEnd = FindLineEnd(line_, end_);
-    TokeniseLine({line_, static_cast<std::size_t>(lineEnd - line_)}, tokens_);
+    TokeniseLine({line_, static_cast<std::size_t>(lineEnd - line_)}, tokens_, escaped_);
     out.label = store_.Keep(tokens_.Label);
     out.mnemonic = store_.Keep(tokens_.Mnemonic);
     unencodable = tokens_.UnencodableCharacter;
-    for (const std::u16string& op : tokens_.Operands) operands_.push_back(store_.Keep(op));
+    for (const std::string& op : tokens_.Operands) operands_.push_back(store_.Keep(op));
   }
   line = {out.label, out.mnemonic, operands_, unencodable};
   if (lineEnd == end_)

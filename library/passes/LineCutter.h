@@ -19,9 +19,9 @@ namespace brisel {
 
 // One line's tokens, as views. The operand list is the cutter's, written over by the next line.
 struct LineView {
-  std::u16string_view Label;
-  std::u16string_view Mnemonic;
-  std::span<const std::u16string_view> Operands;
+  std::string_view Label;
+  std::string_view Mnemonic;
+  std::span<const std::string_view> Operands;
   bool UnencodableCharacter = false;
 };
 
@@ -29,20 +29,25 @@ class LineCutter {
  public:
   // Cuts the lines of `text` (separated by CR LF); tokens that are no pieces of the text are kept
   // in `store`. The tokens are valid while the text lives unchanged and the store is not cleared.
-  LineCutter(std::u16string_view text, TextStore& store)
-      : line_(text.data()), end_(text.data() + text.size()), done_(text.empty()), store_(store) {}
+  LineCutter(std::string_view text, TextStore& store, bool escaped)
+      : line_(text.data()),
+        end_(text.data() + text.size()),
+        done_(text.empty()),
+        escaped_(escaped),
+        store_(store) {}
 
   // The next line's tokens; false when no line is left (a text without characters has none).
   bool Next(LineView& line);
 
  private:
-  const char16_t* line_;  // where the next line starts
-  const char16_t* const end_;
+  const char* line_;  // where the next line starts
+  const char* const end_;
   bool done_;
+  bool escaped_;  // the text's characters are read as escaped bytes
   TextStore& store_;
-  std::vector<std::u16string_view> operands_;
-  LineTokens tokens_;       // of a line that is not simple
-  std::u16string decimal_;  // a decimal operand rewritten
+  std::vector<std::string_view> operands_;
+  LineTokens tokens_;    // of a line that is not simple
+  std::string decimal_;  // a decimal operand rewritten
 };
 
 }  // namespace brisel

@@ -9,7 +9,7 @@
 namespace brisel {
 
 // Pass 1: source text (and include files) to the statement list.
-void BuildStatementList(std::u16string_view sourceText);
+void BuildStatementList(std::string_view sourceText, bool escaped);
 
 // Pass 2: offsets and sizes; honours org and rb.
 void AssignOffsets();
@@ -18,7 +18,7 @@ void AssignOffsets();
 struct ReplacedOperand {
   std::int16_t statement;
   std::size_t operand;
-  std::u16string_view text;
+  std::string_view text;
 };
 
 // Pass 3: symbol references to numbers. Returns how many statements it newly marked long: those

@@ -103,21 +103,21 @@ std::size_t MarkLongStatements() {
   std::vector<std::uint32_t> segmentStart(n);
   std::vector<Span> spans;
   std::vector<std::size_t> sources;  // the statements that hold spans, in order
-  std::u16string_view lastGlobal;    // the global label in effect
-  std::u16string joined;
+  std::string_view lastGlobal;       // the global label in effect
+  std::string joined;
   for (std::size_t i = 0, start = 0; i < n; ++i) {
     const Statement& st = list[i];
     segmentStart[i] = static_cast<std::uint32_t>(start);
     const StatementKind kind = KindOf(st);
     if (kind == StatementKind::Org) start = i + 1;
-    if (st.Mnemonic == u"include"sv) continue;
+    if (st.Mnemonic == "include"sv) continue;
     if (!st.Label.empty() && !st.LabelIsLocal) lastGlobal = st.Label;
     if (!st.HasReference || st.Long || !st.ShortForm || kind != StatementKind::Code) continue;
-    for (std::u16string_view op : st.Operands) {
+    for (std::string_view op : st.Operands) {
       // A summed displacement is left to pass 3, which marks it when its sum needs four digits.
       if (!HasShortReference(op) || SplitSummedOperand(op)) continue;
       // The name as pass 3 will read it, under the global label in effect here.
-      const std::u16string_view name = ReferencedSymbol(op, lastGlobal, joined);
+      const std::string_view name = ReferencedSymbol(op, lastGlobal, joined);
       const int target = s.Statements.FindLabel(name);
       if (target < 0) continue;
       spans.push_back({i, static_cast<std::size_t>(target), IsRelativeTransfer(st)});

@@ -20,27 +20,27 @@ namespace brisel {
 
 using namespace std::string_view_literals;  // literals whose length is known when compiling
 
-std::u16string_view ReferencedSymbol(std::u16string_view operand, std::u16string_view lastGlobal,
-                                     std::u16string& joined) {
-  if (operand.find(u'@') == std::u16string_view::npos) return {};
-  std::u16string_view last;
-  ForEachAddressPart(operand, [&](std::u16string_view piece) {
+std::string_view ReferencedSymbol(std::string_view operand, std::string_view lastGlobal,
+                                  std::string& joined) {
+  if (operand.find('@') == std::string_view::npos) return {};
+  std::string_view last;
+  ForEachAddressPart(operand, [&](std::string_view piece) {
     if (IsSymbolReference(piece)) last = piece;
   });
   if (last.empty()) return {};
-  const std::u16string_view name = last.substr(1);
-  if (!name.starts_with(u'.')) return name;
+  const std::string_view name = last.substr(1);
+  if (!name.starts_with('.')) return name;
   joined.assign(lastGlobal).append(name);
   return joined;
 }
 
 bool IsRelativeTransfer(const Statement& st) {
-  const std::u16string_view m = st.Mnemonic;
-  if (m == u"j"sv || m == u"loop"sv || m == u"loopz"sv || m == u"loope"sv || m == u"loopnz"sv ||
-      m == u"loopne"sv || m == u"jcxz"sv) {
+  const std::string_view m = st.Mnemonic;
+  if (m == "j"sv || m == "loop"sv || m == "loopz"sv || m == "loope"sv || m == "loopnz"sv ||
+      m == "loopne"sv || m == "jcxz"sv) {
     return true;
   }
-  if (m == u"jmp"sv || m == u"call"sv)
+  if (m == "jmp"sv || m == "call"sv)
     return !st.Operands.empty() && IsSymbolReference(st.Operands[0]);
   return false;
 }
@@ -49,18 +49,18 @@ bool IsRelativeTransfer(const Statement& st) {
 // follow "[" directly, in a statement sized short, with a value outside -128..127), and the
 // statement has a form that takes four: then it has to be sized long. Without such a form (loop,
 // jcxz) pass 4 reports the value as out of range.
-bool NeedsLongForm(std::u16string_view operand, const Statement& st, Int16 value) {
+bool NeedsLongForm(std::string_view operand, const Statement& st, Int16 value) {
   if (!st.ShortForm || (value >= -128 && value <= 127)) return false;
   return HasShortReference(operand) && EncodeOnce(SizingText(st, false)).Matched;
 }
 
-bool HasShortReference(std::u16string_view operand) {
-  if (operand.find(u'@') == std::u16string_view::npos) return false;  // most operands
+bool HasShortReference(std::string_view operand) {
+  if (operand.find('@') == std::string_view::npos) return false;  // most operands
   if (const std::optional<SummedOperand> sum = SplitSummedOperand(operand)) return sum->hasBase;
   bool found = false;
-  std::u16string_view previous;
-  ForEachAddressPart(operand, [&](std::u16string_view piece) {
-    if (IsSymbolReference(piece) && previous != u"["sv) found = true;
+  std::string_view previous;
+  ForEachAddressPart(operand, [&](std::string_view piece) {
+    if (IsSymbolReference(piece) && previous != "["sv) found = true;
     previous = piece;
   });
   return found;
@@ -70,20 +70,20 @@ namespace {
 
 // The full name of a reference ("@name"): a view of it, or of `joined` for a local name joined
 // to `lastGlobal`.
-std::u16string_view NameOf(std::u16string_view reference, std::u16string_view lastGlobal,
-                           std::u16string& joined) {
-  const std::u16string_view name = reference.substr(1);
-  if (!name.starts_with(u'.')) return name;
+std::string_view NameOf(std::string_view reference, std::string_view lastGlobal,
+                        std::string& joined) {
+  const std::string_view name = reference.substr(1);
+  if (!name.starts_with('.')) return name;
   joined.assign(lastGlobal).append(name);
   return joined;
 }
 
 // The value an operand's references give: the label's offset, or for a summed operand the sum of
 // its terms modulo 10000h. Null when a label is missing; `missing` is then its reference.
-std::optional<Int16> OperandValue(std::u16string_view operand, std::u16string_view lastGlobal,
-                                  std::u16string& joined, std::u16string_view& missing) {
+std::optional<Int16> OperandValue(std::string_view operand, std::string_view lastGlobal,
+                                  std::string& joined, std::string_view& missing) {
   const StatementList& list = State().Statements;
-  const auto offsetOf = [&](std::u16string_view reference) -> std::optional<Int16> {
+  const auto offsetOf = [&](std::string_view reference) -> std::optional<Int16> {
     const int target = list.FindLabel(NameOf(reference, lastGlobal, joined));
     if (target < 0) {
       missing = reference;
@@ -94,8 +94,8 @@ std::optional<Int16> OperandValue(std::u16string_view operand, std::u16string_vi
   if (const std::optional<SummedOperand> sum = SplitSummedOperand(operand)) {
     std::uint16_t total = 0;
     for (std::size_t start = 0;;) {
-      const std::size_t end = std::min(sum->terms.find(u'+', start), sum->terms.size());
-      const std::u16string_view term = sum->terms.substr(start, end - start);
+      const std::size_t end = std::min(sum->terms.find('+', start), sum->terms.size());
+      const std::string_view term = sum->terms.substr(start, end - start);
       if (IsSymbolReference(term)) {
         const std::optional<Int16> offset = offsetOf(term);
         if (!offset) return std::nullopt;
@@ -107,8 +107,8 @@ std::optional<Int16> OperandValue(std::u16string_view operand, std::u16string_vi
       start = end + 1;
     }
   }
-  std::u16string_view last;
-  ForEachAddressPart(operand, [&](std::u16string_view piece) {
+  std::string_view last;
+  ForEachAddressPart(operand, [&](std::string_view piece) {
     if (IsSymbolReference(piece)) last = piece;
   });
   return offsetOf(last);
@@ -121,11 +121,11 @@ std::size_t ResolveSymbols(std::vector<ReplacedOperand>* replaced) {
   s.SymbolsResolved = true;
   std::size_t marked = 0;
   bool anyMissing = false;
-  std::u16string joined;
+  std::string joined;
   TextBuffer rendered;
   // The global label in effect, a view of the statement that carries it; the state takes it as
   // the pass ends.
-  std::u16string_view lastGlobal;
+  std::string_view lastGlobal;
   const auto done = [&] {
     s.LastGlobalLabel = lastGlobal;
     return marked;
@@ -134,14 +134,14 @@ std::size_t ResolveSymbols(std::vector<ReplacedOperand>* replaced) {
   for (Int16 i = 0; i < count; ++i) {
     Statement& st = s.Statements[i];
     SetCurrentStatement(s, st);
-    if (st.Mnemonic == u"include"sv) continue;
+    if (st.Mnemonic == "include"sv) continue;
     if (!st.Label.empty() && !st.LabelIsLocal) lastGlobal = st.Label;
     if (!st.HasReference) continue;
     for (std::size_t k = 0; k < st.Operands.size(); ++k) {
-      std::u16string_view& op = st.Operands[k];
+      std::string_view& op = st.Operands[k];
       if (ReferencedSymbol(op, lastGlobal, joined).empty()) continue;
       s.SymbolsResolved = false;
-      std::u16string_view missing;
+      std::string_view missing;
       const std::optional<Int16> found = OperandValue(op, lastGlobal, joined, missing);
       if (!found) {
         // The compile ends at the first missing label; the rest of the pass only looks for more.

@@ -10,12 +10,12 @@ namespace brisel {
 // The full name of the label that an operand refers to (the last reference in it), or "": a view
 // of the operand, or of `joined` for a local name joined to `lastGlobal`, the global label in
 // effect.
-std::u16string_view ReferencedSymbol(std::u16string_view operand, std::u16string_view lastGlobal,
-                                     std::u16string& joined);
+std::string_view ReferencedSymbol(std::string_view operand, std::string_view lastGlobal,
+                                  std::string& joined);
 
 // Whether the operand holds a reference that is written with two digits when its value allows,
 // that is one that does not stand directly after "[".
-bool HasShortReference(std::u16string_view operand);
+bool HasShortReference(std::string_view operand);
 
 // Whether a symbol value in the statement becomes a displacement.
 bool IsRelativeTransfer(const Statement& st);

@@ -15,23 +15,23 @@ enum class StatementKind { Org, Rb, Empty, Code };
 // org, rb, include and the empty mnemonic are directives; everything else is code.
 inline StatementKind KindOf(const Statement& st) {
   using namespace std::string_view_literals;
-  const std::u16string_view m = st.Mnemonic;
+  const std::string_view m = st.Mnemonic;
   switch (m.size()) {  // by length first: most statements are code, and rarely of these lengths
     case 0:
       return StatementKind::Empty;
     case 2:
-      return m == u"rb"sv ? StatementKind::Rb : StatementKind::Code;
+      return m == "rb"sv ? StatementKind::Rb : StatementKind::Code;
     case 3:
-      return m == u"org"sv ? StatementKind::Org : StatementKind::Code;
+      return m == "org"sv ? StatementKind::Org : StatementKind::Code;
     case 7:
-      return m == u"include"sv ? StatementKind::Empty : StatementKind::Code;
+      return m == "include"sv ? StatementKind::Empty : StatementKind::Code;
     default:
       return StatementKind::Code;
   }
 }
 
 // Makes the statement the one that a failure is reported at.
-inline void SetCurrentPlace(CompileState& s, Int16 line, std::u16string_view file) {
+inline void SetCurrentPlace(CompileState& s, Int16 line, std::string_view file) {
   s.CurrentLine = line;
   if (s.CurrentFile != file) s.CurrentFile = file;  // most statements share the file
 }
@@ -51,7 +51,7 @@ template <typename Text, typename Render>
 void BuildStatementText(const Statement& st, Text& text, Render&& render) {
   text.assign(st.Mnemonic);
   for (std::size_t k = 0; k < st.Operands.size(); ++k) {
-    text.push_back(k == 0 ? u' ' : u',');
+    text.push_back(k == 0 ? ' ' : ',');
     render(st.Operands[k], text);
   }
 }
@@ -59,11 +59,11 @@ void BuildStatementText(const Statement& st, Text& text, Render&& render) {
 // The statement's text as it stands.
 template <typename Text>
 void StatementText(const Statement& st, Text& text) {
-  BuildStatementText(st, text, [](std::u16string_view op, Text& out) { out += op; });
+  BuildStatementText(st, text, [](std::string_view op, Text& out) { out += op; });
 }
 
-inline std::u16string StatementText(const Statement& st) {
-  std::u16string text;
+inline std::string StatementText(const Statement& st) {
+  std::string text;
   StatementText(st, text);
   return text;
 }
@@ -73,13 +73,13 @@ inline std::u16string StatementText(const Statement& st) {
 template <typename Text>
 void SizingText(const Statement& st, bool shortForm, Text& text) {
   if (!st.HasReference) return StatementText(st, text);  // most statements: the text as it is
-  BuildStatementText(st, text, [shortForm](std::u16string_view op, Text& out) {
+  BuildStatementText(st, text, [shortForm](std::string_view op, Text& out) {
     AppendRenderedOperand(out, op, 0, shortForm);  // an operand without a reference as it is
   });
 }
 
-inline std::u16string SizingText(const Statement& st, bool shortForm) {
-  std::u16string text;
+inline std::string SizingText(const Statement& st, bool shortForm) {
+  std::string text;
   SizingText(st, shortForm, text);
   return text;
 }
@@ -103,7 +103,7 @@ inline void RecordStatementError(CompileState& s, const Statement& st, ErrorCode
   if (code == ErrorCode::Success) return;
   if (code == ErrorCode::UnknownInstruction)
     return RecordError(s, code, ErrorPiece::Mnemonic, {}, provisional);
-  for (const std::u16string_view op : st.Operands) {
+  for (const std::string_view op : st.Operands) {
     bool valid = true;
     if (code == ErrorCode::BadMemorySyntax && ClassOf(op) != OperandClass::M8 &&
         ClassOf(op) != OperandClass::M16) {
@@ -118,7 +118,7 @@ inline void RecordStatementError(CompileState& s, const Statement& st, ErrorCode
 }
 
 // The encoding of a statement text, made once per compile.
-inline const Encoding& EncodeOnce(std::u16string_view text) {
+inline const Encoding& EncodeOnce(std::string_view text) {
   return State().Encodings.EncodeOnce(text);
 }
 

@@ -14,9 +14,9 @@ namespace brisel {
 using namespace std::string_view_literals;  // literals whose length is known when compiling
 namespace {
 
-bool IsLoopFamily(std::u16string_view m) {
-  return m == u"loop"sv || m == u"loopz"sv || m == u"loope"sv || m == u"loopnz"sv ||
-         m == u"loopne"sv || m == u"jcxz"sv;
+bool IsLoopFamily(std::string_view m) {
+  return m == "loop"sv || m == "loopz"sv || m == "loope"sv || m == "loopnz"sv || m == "loopne"sv ||
+         m == "jcxz"sv;
 }
 
 // Encodes the statement's text as pass 3 left it; the sizing encoding serves when the text is the
@@ -31,7 +31,7 @@ Encoding EncodeFinalText(Statement& st, TextBuffer& text) {
     const Encoding& sized = *st.Encoded;
     if (sized.Form != nullptr && text.View().size() == st.SizedLength) {
       st.Encoded = &State().Encodings.EncodeOnce(
-          text, [&](std::u16string_view t) { return EncodeSameShape(sized, t); });
+          text, [&](std::string_view t) { return EncodeSameShape(sized, t); });
     } else {
       st.Encoded = &EncodeOnce(text);
     }

@@ -60,8 +60,6 @@ HRESULT Put(Property field, BSTR* value) noexcept {
     // A compile works with the values that were set when it was called.
     if (Shared().compiling) return RPC_E_CALL_REJECTED;
     std::swap(State().*field, copy);
-    // The statements of the last compile view the text that was replaced; they go with it.
-    if (field == &CompileState::SourceText) State().Statements.Clear();
     return S_OK;
   });
 }
@@ -109,6 +107,7 @@ HRESULT Assembler::Компилировать() noexcept {
     if (!turn.Take()) return RPC_E_CALL_REJECTED;
     const std::unique_ptr<CompileWindows> windows = MakeLibraryWindows();
     NoWindows none;
+    UseSourceText(State());
     (void)RunCompile(windows ? *windows : none);
     return S_OK;
   });

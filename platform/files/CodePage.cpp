@@ -7,10 +7,6 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
-#if defined(__linux__)
-#include <sys/mman.h>
-#include <unistd.h>
-#endif
 
 namespace platform {
 namespace {
@@ -75,97 +71,30 @@ constexpr auto kFrom1251 = [] {
   return t;
 }();
 
-// Writes one byte as characters. A CR becomes CR LF, and so does a LF, unless it stands right
-// behind a CR whose CR LF is already written.
-char16_t* DecodeByte(std::uint8_t byte, char16_t* out, bool& afterCr) {
-  if (byte != '\r' && byte != '\n') {
-    afterCr = false;
-    *out = kFrom1251[byte];
-    return out + 1;
-  }
-  const bool pairedLf = byte == '\n' && afterCr;
-  afterCr = byte == '\r';
-  out[0] = u'\r';
-  out[1] = u'\n';
-  return out + (pairedLf ? 0 : 2);
-}
-
-// Writes `n` bytes as characters at `out`, which has room for 2 * n, and returns the end of what
-// it wrote. A block of 32 ASCII bytes is widened at once. Where a line end needs a character put
-// in (a CR before a LF that follows no CR, a LF after a CR that no LF follows), it is put in and
-// the bytes behind it are widened once more, one place further on; a CR LF pair inside the block
-// stands as it is. A block that holds a byte outside ASCII goes byte by byte through the table.
-char16_t* DecodeBytes(const std::uint8_t* in, std::size_t n, char16_t* out, bool& afterCrState) {
-  bool afterCr = afterCrState;
-  std::size_t i = 0;
+// The first CR or LF in [p, end), or end; sixteen bytes are looked at a time where the processor
+// compares sixteen at once.
+const char* FindLineBreak(const char* p, const char* end) {
 #if defined(__SSE2__)
-  constexpr std::size_t kBlock = 32;
   const __m128i lf = _mm_set1_epi8('\n');
   const __m128i cr = _mm_set1_epi8('\r');
-  const __m128i zero = _mm_setzero_si128();
-  const auto load = [](const std::uint8_t* from) {
-    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
-  };
-  const auto widen = [&](const std::uint8_t* from, char16_t* to) {
-    const __m128i low = load(from);
-    const __m128i high = load(from + 16);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(to), _mm_unpacklo_epi8(low, zero));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 8), _mm_unpackhi_epi8(low, zero));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 16), _mm_unpacklo_epi8(high, zero));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 24), _mm_unpackhi_epi8(high, zero));
-  };
-  // Bit k of the result: byte k of the block matches.
-  const auto matches = [](__m128i low, __m128i high, __m128i byte) {
-    return static_cast<std::uint64_t>(
-        static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(low, byte))) |
-        static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(high, byte))) << 16);
-  };
-  // Widening after a line end reads up to a block further: the last two blocks' worth go byte by
-  // byte. So does a block that starts with the LF of a CR whose CR LF is written already.
-  for (; n - i >= 2 * kBlock; i += kBlock) {
-    const __m128i low = load(in + i);
-    const __m128i high = load(in + i + 16);
-    if (_mm_movemask_epi8(_mm_or_si128(low, high)) != 0 || (afterCr && in[i] == '\n')) {
-      for (std::size_t k = 0; k < kBlock; ++k) out = DecodeByte(in[i + k], out, afterCr);
-      continue;
-    }
-    widen(in + i, out);
-    const std::uint64_t lfs = matches(low, high, lf);
-    const std::uint64_t crs = matches(low, high, cr);
-    // Bit k: a character goes in before byte k of the block (k = 32: behind the block). A CR at
-    // the block's end gets its LF here, and a LF that follows it starts the next block.
-    const std::uint64_t crBefore = lfs & ~(crs << 1);
-    const std::uint64_t lfBefore = (crs & ~(lfs >> 1)) << 1;
-    std::size_t added = 0;
-    for (std::uint64_t put = crBefore | lfBefore; put != 0; put &= put - 1, ++added) {
-      const auto at = static_cast<std::size_t>(std::countr_zero(put));
-      out[at + added] = (lfBefore >> at & 1) != 0 ? u'\n' : u'\r';
-      widen(in + i + at, out + at + added + 1);
-    }
-    out += kBlock + added;
-    afterCr = (crs >> (kBlock - 1) & 1) != 0;
+  for (; end - p >= 16; p += 16) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const int found =
+        _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(block, lf), _mm_cmpeq_epi8(block, cr)));
+    if (found != 0) return p + std::countr_zero(static_cast<unsigned>(found));
   }
 #endif
-  for (; i < n; ++i) out = DecodeByte(in[i], out, afterCr);
-  afterCrState = afterCr;
-  return out;
+  for (; p != end; ++p) {
+    if (*p == '\r' || *p == '\n') return p;
+  }
+  return end;
 }
 
-// The bytes are decoded a step at a time into a buffer that stays in the cache, and appended.
-constexpr std::size_t kStepBytes = 4096;
+// The byte that starts an escaped character; the code page has no character of its own for it.
+constexpr char kEscape = '\x98';
 
-// Maps in the memory of `count` characters at `from` in one call, where the system offers it:
-// memory fresh from the system otherwise faults a page at a time as it is first written, which
-// costs more than the decoding. Nothing but speed depends on it.
-void MapIn([[maybe_unused]] const char16_t* from, [[maybe_unused]] std::size_t count) {
-#if defined(MADV_POPULATE_WRITE)
-  constexpr std::size_t kFewest = 64 * 1024;  // for fewer characters the call is not worth it
-  if (count < kFewest) return;
-  const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
-  const auto start = reinterpret_cast<std::uintptr_t>(from) & ~(page - 1);
-  const auto end = reinterpret_cast<std::uintptr_t>(from + count);
-  madvise(reinterpret_cast<void*>(start), end - start, MADV_POPULATE_WRITE);
-#endif
+std::optional<std::uint8_t> PlainByte(char16_t c) {
+  return c == 0x0098 ? std::nullopt : CharTo1251(c);
 }
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
@@ -192,22 +121,23 @@ std::u16string Decode1251(std::string_view bytes) {
   return out;
 }
 
+std::string NormaliseLineEnds(std::string_view bytes) {
+  LineEndNormaliser normaliser(bytes.size());
+  normaliser.Add(bytes);
+  return normaliser.Finish();
+}
+
 std::u16string Decode1251Lines(std::string_view bytes) {
-  Lines1251Decoder decoder(bytes.size());
-  decoder.Add(bytes);
-  return decoder.Finish();
+  return Decode1251(NormaliseLineEnds(bytes));
 }
 
-Lines1251Decoder::Lines1251Decoder(std::size_t expectedBytes) {
-  // A byte gives one character, a LF without a CR two; room for a line end every eight bytes
-  // holds the texts of programs (lines are longer), and the text grows for one that needs more.
-  // Every byte but the byte-order mark's three fills the text.
+LineEndNormaliser::LineEndNormaliser(std::size_t expectedBytes) {
+  // A LF without a CR takes two bytes; room for a line end every eight bytes holds the texts of
+  // programs (lines are longer), and the text grows for one that needs more.
   text_.reserve(expectedBytes + expectedBytes / 8 + 2);
-  if (expectedBytes > kByteOrderMark.size())
-    MapIn(text_.data(), expectedBytes - kByteOrderMark.size());
 }
 
-void Lines1251Decoder::Add(std::string_view bytes) {
+void LineEndNormaliser::Add(std::string_view bytes) {
   // The first bytes are held back while they may be the mark; when they turn out not to be, they
   // are text.
   while (!pastMark_ && !bytes.empty()) {
@@ -216,33 +146,80 @@ void Lines1251Decoder::Add(std::string_view bytes) {
       pastMark_ = ++markBytes_ == kByteOrderMark.size();
     } else {
       pastMark_ = true;
-      Decode(kByteOrderMark.substr(0, markBytes_));
+      Copy(kByteOrderMark.substr(0, markBytes_));
     }
   }
-  Decode(bytes);
+  Copy(bytes);
 }
 
-void Lines1251Decoder::Decode(std::string_view bytes) {
+void LineEndNormaliser::Copy(std::string_view bytes) {
   if (bytes.empty()) return;
-  std::array<char16_t, 2 * kStepBytes> buffer;
-  for (std::size_t start = 0; start < bytes.size(); start += kStepBytes) {
-    const std::size_t n = std::min(kStepBytes, bytes.size() - start);
-    const auto* in = reinterpret_cast<const std::uint8_t*>(bytes.data() + start);
-    const char16_t* end = DecodeBytes(in, n, buffer.data(), afterCr_);
-    text_.append(buffer.data(), static_cast<std::size_t>(end - buffer.data()));
+  const char* p = bytes.data();
+  const char* const end = p + bytes.size();
+  // A LF right behind a CR whose CR LF is written already (the pieces were cut between them).
+  if (afterCr_ && *p == '\n') ++p;
+  afterCr_ = false;
+  while (p != end) {
+    const char* const lineBreak = FindLineBreak(p, end);
+    text_.append(p, lineBreak);
+    if (lineBreak == end) break;
+    text_ += "\r\n";
+    p = lineBreak + 1;
+    if (*lineBreak == '\r') {
+      if (p == end)
+        afterCr_ = true;
+      else if (*p == '\n')
+        ++p;
+    }
   }
   lineOpen_ = bytes.back() != '\r' && bytes.back() != '\n';
 }
 
-std::u16string Lines1251Decoder::Finish() {
+std::string LineEndNormaliser::Finish() {
   if (!pastMark_) {
     pastMark_ = true;
-    Decode(kByteOrderMark.substr(0, markBytes_));
+    Copy(kByteOrderMark.substr(0, markBytes_));
   }
-  if (lineOpen_) text_ += u"\r\n";
-  std::u16string text = std::move(text_);
-  *this = Lines1251Decoder();
+  if (lineOpen_) text_ += "\r\n";
+  std::string text = std::move(text_);
+  *this = LineEndNormaliser();
   return text;
+}
+
+std::string EncodeSourceText(std::u16string_view text, bool& escaped) {
+  escaped = std::any_of(text.begin(), text.end(), [](char16_t c) { return !PlainByte(c); });
+  std::string out;
+  out.reserve(text.size());
+  for (const char16_t c : text) {
+    if (const std::optional<std::uint8_t> code = PlainByte(c)) {
+      out += static_cast<char>(*code);
+    } else {
+      out += kEscape;
+      out += static_cast<char>(0x80 | (c >> 10));
+      out += static_cast<char>(0x80 | ((c >> 5) & 0x1F));
+      out += static_cast<char>(0x80 | (c & 0x1F));
+    }
+  }
+  return out;
+}
+
+SourceChar ReadSourceChar(std::string_view bytes, bool escaped) {
+  if (bytes.empty()) return {};
+  if (!escaped || bytes[0] != kEscape || bytes.size() < 4)
+    return {CharFrom1251(static_cast<std::uint8_t>(bytes[0])), 1};
+  const auto part = [&](std::size_t k) { return static_cast<unsigned>(bytes[k]) & 0x3F; };
+  return {static_cast<char16_t>(part(1) << 10 | (part(2) & 0x1F) << 5 | (part(3) & 0x1F)), 4};
+}
+
+std::u16string DecodeSourceBytes(std::string_view bytes, bool escaped) {
+  std::u16string out;
+  out.reserve(bytes.size());
+  while (!bytes.empty()) {
+    const SourceChar c = ReadSourceChar(bytes, escaped);
+    out += c.ch;
+    bytes.remove_prefix(c.length);
+  }
+  return out;
 }
 
 std::u16string FromUtf8(std::string_view text) {

@@ -130,11 +130,11 @@ std::string ReadDescriptorBytes(int descriptor, std::string_view name) {
   return ReadAll(descriptor, name);
 }
 
-std::u16string Read1251Lines(std::u16string_view path) {
+std::string ReadTextLines(std::u16string_view path) {
   const Descriptor fd = OpenForReading(path);
-  Lines1251Decoder decoder(std::min(StatedSize(fd.Get()), kMaxFileBytes));
-  ReadPieces(fd.Get(), ToUtf8(path), [&](std::string_view piece) { decoder.Add(piece); });
-  return decoder.Finish();
+  LineEndNormaliser normaliser(std::min(StatedSize(fd.Get()), kMaxFileBytes));
+  ReadPieces(fd.Get(), ToUtf8(path), [&](std::string_view piece) { normaliser.Add(piece); });
+  return normaliser.Finish();
 }
 
 TextLineReader::TextLineReader(std::u16string_view path) : bytes_(ReadFileBytes(path)) {
@@ -145,18 +145,14 @@ void TextLineReader::SkipByteOrderMark() {
   if (bytes_.starts_with("\xEF\xBB\xBF")) pos_ = 3;
 }
 
-bool TextLineReader::Next(std::u16string& line) {
-  line.clear();
+bool TextLineReader::Next(std::string_view& line) {
   if (pos_ >= bytes_.size()) return false;
-  while (pos_ < bytes_.size()) {
-    const char c = bytes_[pos_++];
-    if (c == '\n') return true;
-    if (c == '\r') {
-      if (pos_ < bytes_.size() && bytes_[pos_] == '\n') ++pos_;
-      return true;
-    }
-    line.push_back(CharFrom1251(static_cast<std::uint8_t>(c)));
-  }
+  const std::size_t start = pos_;
+  const std::size_t end = std::min(bytes_.find_first_of("\r\n", pos_), bytes_.size());
+  line = std::string_view(bytes_).substr(start, end - start);
+  pos_ = end + 1;
+  if (end < bytes_.size() && bytes_[end] == '\r' && pos_ < bytes_.size() && bytes_[pos_] == '\n')
+    ++pos_;
   return true;
 }
 

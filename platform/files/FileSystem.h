@@ -40,9 +40,9 @@ std::string ReadFileBytes(std::u16string_view path);
 // The same of an open descriptor, such as standard input; `name` is what messages call it.
 std::string ReadDescriptorBytes(int descriptor, std::string_view name);
 
-// A whole Windows-1251 text file as Decode1251Lines gives it, decoded piece by piece as it is read
-// (its bytes are never held whole); at most kMaxFileBytes; throws FileError.
-std::u16string Read1251Lines(std::u16string_view path);
+// A whole Windows-1251 text file as NormaliseLineEnds gives it, read piece by piece (its bytes are
+// never held twice); at most kMaxFileBytes; throws FileError.
+std::string ReadTextLines(std::u16string_view path);
 
 // True for an existing regular file (or a link to one); false for anything else. Never throws.
 bool IsRegularFile(std::u16string_view path) noexcept;
@@ -66,8 +66,8 @@ void DeleteRegularFile(std::u16string_view path);
 class TextLineReader {
  public:
   explicit TextLineReader(std::u16string_view path);  // throws FileError
-  // The next line into `line`; false at the end of the file.
-  bool Next(std::u16string& line);
+  // The next line's bytes; false at the end of the file. The line stays while the reader lives.
+  bool Next(std::string_view& line);
 
  private:
   void SkipByteOrderMark();
