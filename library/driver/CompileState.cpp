@@ -107,7 +107,11 @@ void RecordError(CompileState& s, ErrorCode code, ErrorPiece piece,
 }
 
 void UseSourceText(CompileState& s) {
-  s.Source = platform::EncodeSourceText(s.SourceText, s.SourceEscaped);
+  // Both or neither: with no room for the bytes, the source stays the one that the statements of
+  // the last compile view, read as before.
+  bool escaped = false;
+  s.Source = platform::EncodeSourceText(s.SourceText, escaped);
+  s.SourceEscaped = escaped;
 }
 
 std::u16string SourceCharacters(const CompileState& s, std::string_view text) {

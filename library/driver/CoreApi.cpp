@@ -130,12 +130,11 @@ void Compile(OwnedResult& r, std::u16string source) {
   const ScratchFolder folder;
   const std::filesystem::path output = folder.Path() / "out.com";
   state.SourceText = std::move(source);
-  brisel::UseSourceText(state);
   state.OutputPath = platform::FromUtf8(output.string());
   state.IncludeFolders.clear();  // include files are found from the current directory only
   brisel::BuildInstructionTable();
   RecordingWindows windows;
-  const std::int32_t code = brisel::RunCompile(windows);
+  const std::int32_t code = brisel::RunCompile(windows, brisel::SourceFrom::Text);
   if (code != CodeNumber(brisel::ErrorCode::Success)) {
     FailWithDiagnostics(r, code, windows);
     return;

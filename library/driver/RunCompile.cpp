@@ -58,7 +58,7 @@ void DeleteFailedOutput() noexcept {
   });
 }
 
-std::int32_t RunCompile(CompileWindows& windows) noexcept {
+std::int32_t RunCompile(CompileWindows& windows, SourceFrom from) noexcept {
   CompileState& s = State();
   ResetFlags(s);
   (void)Trapped([&] { windows.ShowProgress(); });
@@ -82,7 +82,10 @@ std::int32_t RunCompile(CompileWindows& windows) noexcept {
     }
   };
 
-  pass(1, [&] { BuildStatementList(s.Source, s.SourceEscaped); });
+  pass(1, [&] {
+    if (from == SourceFrom::Text) UseSourceText(s);
+    BuildStatementList(s.Source, s.SourceEscaped);
+  });
   if (!(s.QuotesClosed && s.OperandsValid && !s.IncludeFailed && s.SourceFileFound &&
         !s.SymbolDuplicated && s.ValueInRange))
     Settle(s);

@@ -7,9 +7,13 @@
 
 namespace brisel {
 
-// Runs a compile of State().SourceText into State().OutputPath and returns the result code that
-// the result window was given. Never throws.
-std::int32_t RunCompile(CompileWindows& windows) noexcept;
+// What pass 1 reads: State().Source as it is, or State().SourceText made the source first (a step
+// of pass 1, so that no room for its bytes is reported as any fault of the pass is).
+enum class SourceFrom { Bytes, Text };
+
+// Runs a compile of the source into State().OutputPath and returns the result code that the
+// result window was given. Never throws.
+std::int32_t RunCompile(CompileWindows& windows, SourceFrom from = SourceFrom::Bytes) noexcept;
 
 // What a failed compile leaves at State().OutputPath: a regular file there is deleted, unless it is
 // a file that the compile reads; a link, device or anything else stays as it is. Never throws.

@@ -107,8 +107,7 @@ HRESULT Assembler::Компилировать() noexcept {
     if (!turn.Take()) return RPC_E_CALL_REJECTED;
     const std::unique_ptr<CompileWindows> windows = MakeLibraryWindows();
     NoWindows none;
-    UseSourceText(State());
-    (void)RunCompile(windows ? *windows : none);
+    (void)RunCompile(windows ? *windows : none, SourceFrom::Text);
     return S_OK;
   });
 }
