@@ -20,7 +20,10 @@ void BM_Compile(benchmark::State& state) {
       platform::FromUtf8((std::filesystem::temp_directory_path() / "brisel-bench.com").string());
   brisel::NoWindows windows;
   for (auto _ : state) {
-    if (brisel::RunCompile(windows) != 0) state.SkipWithError("compile failed");
+    // As the library compiles its text: made the source's bytes first.
+    brisel::UseSourceText(s);
+    if (brisel::RunCompile(windows) != 0 || s.BytesWritten == 0)
+      state.SkipWithError("compile failed");
   }
   state.counters["bytes"] = s.BytesWritten;
   state.SetItemsProcessed(state.iterations() * lines);

@@ -17,7 +17,6 @@ namespace brisel {
 namespace {
 
 using testing_support::Hex;
-using testing_support::U;
 
 class EncoderTest : public ::testing::Test {
  protected:
@@ -75,12 +74,12 @@ TEST_F(EncoderTest, SameShapeEncodingAgreesWithEncodingAfresh) {
     return shape;
   };
   for (const char* shape : shapes) {
-    const Encoding sized = Encode(U(fill(shape, "0000")));
+    const Encoding sized = Encode(fill(shape, "0000"));
     if (!sized.Matched) continue;  // only a matched text has a shape to keep
     for (const char* value : values) {
       const std::string text = fill(shape, value);
-      const Encoding afresh = Encode(U(text));
-      const Encoding same = EncodeSameShape(sized, U(text));
+      const Encoding afresh = Encode(text);
+      const Encoding same = EncodeSameShape(sized, text);
       EXPECT_EQ(Hex(same.Bytes.Span()), Hex(afresh.Bytes.Span())) << text;
       EXPECT_EQ(same.Matched, afresh.Matched) << text;
       EXPECT_EQ(same.InstructionKnown, afresh.InstructionKnown) << text;

@@ -14,41 +14,54 @@
 namespace brisel {
 namespace {
 
+using testing_support::BN;
+
 struct Tokens {
-  std::u16string label, mnemonic;
-  std::vector<std::u16string> operands;
+  std::string label, mnemonic;
+  std::vector<std::string> operands;
   bool unencodable;
   bool operator==(const Tokens&) const = default;
 };
 
 void PrintTo(const Tokens& t, std::ostream* os) {
-  *os << "{" << testing_support::N(t.label) << "|" << testing_support::N(t.mnemonic) << "|";
-  for (const std::u16string& op : t.operands) *os << testing_support::N(op) << ",";
+  *os << "{" << BN(t.label) << "|" << BN(t.mnemonic) << "|";
+  for (const std::string& op : t.operands) *os << BN(op) << ",";
   *os << "}";
 }
 
 // The lines of the text found first and then cut one by one by TokeniseLine.
-std::vector<Tokens> OneByOne(std::u16string_view text) {
+std::vector<Tokens> OneByOne(std::string_view text, bool escaped) {
   std::vector<Tokens> out;
-  for (std::u16string_view line : SourceLines(text)) {
-    const LineTokens t = TokeniseLine(line);
+  for (std::string_view line : SourceLines(text)) {
+    const LineTokens t = TokeniseLine(line, escaped);
     out.push_back({t.Label, t.Mnemonic, t.Operands, t.UnencodableCharacter});
   }
   return out;
 }
 
 // Every line's tokens, and each handed to `look` as the cutter gives it.
-std::vector<Tokens> Cut(std::u16string_view text,
+std::vector<Tokens> Cut(std::string_view text, bool escaped,
                         const std::function<void(const LineView&)>& look = {}) {
   std::vector<Tokens> out;
   TextStore store;
-  LineCutter cutter(text, store);
+  LineCutter cutter(text, store, escaped);
   for (LineView v; cutter.Next(v);) {
     if (look) look(v);
-    out.push_back({std::u16string(v.Label), std::u16string(v.Mnemonic),
-                   std::vector<std::u16string>(v.Operands.begin(), v.Operands.end()),
+    out.push_back({std::string(v.Label), std::string(v.Mnemonic),
+                   std::vector<std::string>(v.Operands.begin(), v.Operands.end()),
                    v.UnencodableCharacter});
   }
+  return out;
+}
+
+// The bytes of a text handed over as characters, and whether they hold escaped characters.
+struct SourceBytes {
+  std::string bytes;
+  bool escaped = false;
+};
+SourceBytes Encoded(std::u16string_view text) {
+  SourceBytes out;
+  out.bytes = platform::EncodeSourceText(text, out.escaped);
   return out;
 }
 
@@ -99,6 +112,8 @@ constexpr const char16_t* kEdgeLines[] = {
     u"x\n: y",
     u"\u00FC: mov \u00FC,\u0416",
     u"\u0410\u0411: \u0412 \u0413 ; \u0414",
+    u"a\u2603: jmp @a\u2603,\u2605 ; \u2605",
+    u"\u0098\u2603\u0098: \u0098 \u0098",
     // Quotes: blanks, commas, colons and semicolons inside them stay.
     u"db \"ok\",13,10,\"$\"",
     u"cmp al,\"a\"",
@@ -108,6 +123,9 @@ constexpr const char16_t* kEdgeLines[] = {
     u"\"",
     u"mov al,\"\u00FC\"",
     u"mov al,\"\u0416\"",
+    u"mov al,\"\u0098\"",
+    u"mov al,\"\u2603\u2603\"",
+    u"db \"x\u2603\",\"\u0098\"",
     // Blanks inside an operand join its pieces.
     u"mov a x,b",
     u"mov ax,b x ; c",
@@ -131,7 +149,9 @@ constexpr const char16_t* kEdgeLines[] = {
 };
 
 // The lines and their tokens are the ones that TokeniseLine gives: texts with empty lines, lone
-// CRs and LFs, with and without a final line end, and the edge lines.
+// CRs and LFs, with and without a final line end, and the edge lines. Each is read as the bytes
+// that a text handed over as characters gives (escaped where it holds a character that the code
+// page lacks), and the same bytes once more as a file's, escapes read as plain bytes.
 TEST(LineCutter, GivesTheLinesAndTokensOfTokeniseLine) {
   std::vector<std::u16string> texts = {u"",
                                        u"\r\n",
@@ -149,21 +169,29 @@ TEST(LineCutter, GivesTheLinesAndTokensOfTokeniseLine) {
   for (const char16_t* line : kEdgeLines) all.append(line).append(u"\r\n");
   texts.push_back(all);
   std::mt19937 rng(7);
-  const char16_t* pieces[] = {u"\r\n", u"\r", u"\n", u" ",  u"l1:", u".x:", u"mov",   u"ax,",
-                              u"5",    u"\"", u";c", u"db", u"$ff", u"@p",  u"\u00FC"};
+  const char16_t* pieces[] = {u"\r\n", u"\r",  u"\n",     u" ",      u"l1:",    u".x:",
+                              u"mov",  u"ax,", u"5",      u"\"",     u";c",     u"db",
+                              u"$ff",  u"@p",  u"\u00FC", u"\u2603", u"\u0416", u"\u0098"};
   for (int n = 0; n < 200; ++n) {
     std::u16string text;
     const int length = static_cast<int>(rng() % 60);
     for (int i = 0; i < length; ++i) text += pieces[rng() % std::size(pieces)];
     texts.push_back(text);
   }
-  for (const std::u16string& text : texts)
-    ASSERT_EQ(Cut(text), OneByOne(text)) << testing_support::N(text);
+  int escapedTexts = 0;
+  for (const std::u16string& text : texts) {
+    const SourceBytes source = Encoded(text);
+    escapedTexts += source.escaped;
+    ASSERT_EQ(Cut(source.bytes, source.escaped), OneByOne(source.bytes, source.escaped))
+        << testing_support::N(text);
+    ASSERT_EQ(Cut(source.bytes, false), OneByOne(source.bytes, false)) << testing_support::N(text);
+  }
+  EXPECT_GT(escapedTexts, 50);  // the escaped reading is covered
 }
 
 // Whether `token` is a piece of `text` itself.
-bool Views(std::u16string_view text, std::u16string_view token) {
-  const std::less_equal<const char16_t*> le;
+bool Views(std::string_view text, std::string_view token) {
+  const std::less_equal<const char*> le;
   return le(text.data(), token.data()) &&
          le(token.data() + token.size(), text.data() + text.size());
 }
@@ -171,74 +199,80 @@ bool Views(std::u16string_view text, std::u16string_view token) {
 // The tokens of a simple line are pieces of the text, not copies; a decimal number, which is
 // rewritten, is a text of its own.
 TEST(LineCutter, SimpleLinesViewTheText) {
-  const std::u16string text =
-      u"start:  mov     ax,$FFFF ; c\r\n"
-      u"        jmp @start\r\n"
-      u".x: movx b[si+02] , w[@y],\r\n"
-      u"mov cx,10";
-  const std::vector<Tokens> seen = Cut(text, [&](const LineView& v) {
-    for (const std::u16string_view token : {v.Label, v.Mnemonic}) {
+  const std::string text =
+      "start:  mov     ax,$FFFF ; c\r\n"
+      "        jmp @start\r\n"
+      ".x: movx b[si+02] , w[@y],\r\n"
+      "mov cx,10";
+  const std::vector<Tokens> seen = Cut(text, false, [&](const LineView& v) {
+    for (const std::string_view token : {v.Label, v.Mnemonic}) {
       if (!token.empty()) {
-        EXPECT_TRUE(Views(text, token)) << testing_support::N(token);
+        EXPECT_TRUE(Views(text, token)) << token;
       }
     }
-    for (const std::u16string_view op : v.Operands) {
-      if (!op.empty() && op != u"0A") {
-        EXPECT_TRUE(Views(text, op)) << testing_support::N(op);
+    for (const std::string_view op : v.Operands) {
+      if (!op.empty() && op != "0A") {
+        EXPECT_TRUE(Views(text, op)) << op;
       }
     }
   });
-  const std::vector<Tokens> expected = {{u"start", u"mov", {u"ax", u"FFFF"}, false},
-                                        {u"", u"jmp", {u"@start"}, false},
-                                        {u".x", u"movx", {u"b[si+02]", u"w[@y]", u""}, false},
-                                        {u"", u"mov", {u"cx", u"0A"}, false}};
+  const std::vector<Tokens> expected = {{"start", "mov", {"ax", "FFFF"}, false},
+                                        {"", "jmp", {"@start"}, false},
+                                        {".x", "movx", {"b[si+02]", "w[@y]", ""}, false},
+                                        {"", "mov", {"cx", "0A"}, false}};
   EXPECT_EQ(seen, expected);
 }
 
 // Random lines from a small alphabet: every line gives the tokens that TokeniseLine gives, and the
-// label and mnemonic of every line of the simple form view the text.
+// label and mnemonic of every line of the simple form view the text. Once with a letter of the
+// code page, once with a character that it lacks as well, so that the text is escaped.
 TEST(LineCutter, RandomLinesGiveTheTokensOfTokeniseLine) {
   // The simple form: blanks, perhaps a label and its colon, a mnemonic, operands with blanks
   // around them and commas between, perhaps a comment; no quote or CR outside the comment.
   const std::regex simpleForm(
       "^ *(?:[^ :;\"\r]* *:)? *[^ :;\"\r]* *[^ ,:;\"\r]* *(?:, *[^ ,:;\"\r]* *)*(?:;.*)?$");
-  std::mt19937 rng(20240611);
-  const std::u16string alphabet = u"abcmovx019$@.[]+,:;\"   \u0416";
-  std::u16string text;
-  std::vector<bool> simple;
-  for (int n = 0; n < 40000; ++n) {
-    std::u16string line;
-    const std::size_t length = rng() % 24;
-    for (std::size_t i = 0; i < length; ++i) line += alphabet[rng() % alphabet.size()];
-    simple.push_back(std::regex_match(testing_support::N(line), simpleForm));
-    if (n > 0) text += u"\r\n";
-    text += line;
-  }
-  // A good share of the lines has the simple form, so that the comparison covers it.
-  EXPECT_GT(std::count(simple.begin(), simple.end(), true), 10000);
-  std::size_t k = 0;
-  const std::vector<Tokens> cut = Cut(text, [&](const LineView& v) {
-    if (simple[k++]) {
-      EXPECT_TRUE(v.Label.empty() || Views(text, v.Label)) << k;
-      EXPECT_TRUE(v.Mnemonic.empty() || Views(text, v.Mnemonic)) << k;
+  for (const std::u16string alphabet :
+       {u"abcmovx019$@.[]+,:;\"   \u0416", u"abcmovx019$@.[]+,:;\"   \u0416\u2603"}) {
+    std::mt19937 rng(20240611);
+    std::u16string characters;
+    std::vector<bool> simple;
+    for (int n = 0; n < 40000; ++n) {
+      std::u16string line;
+      const std::size_t length = rng() % 24;
+      for (std::size_t i = 0; i < length; ++i) line += alphabet[rng() % alphabet.size()];
+      simple.push_back(std::regex_match(testing_support::N(line), simpleForm));
+      if (n > 0) characters += u"\r\n";
+      characters += line;
     }
-  });
-  ASSERT_EQ(cut, OneByOne(text));
-  EXPECT_EQ(k, simple.size());
+    const SourceBytes source = Encoded(characters);
+    EXPECT_EQ(source.escaped, alphabet.back() == u'\u2603');
+    const std::string_view text = source.bytes;
+    // A good share of the lines has the simple form, so that the comparison covers it.
+    EXPECT_GT(std::count(simple.begin(), simple.end(), true), 10000);
+    std::size_t k = 0;
+    const std::vector<Tokens> cut = Cut(text, source.escaped, [&](const LineView& v) {
+      if (simple[k++]) {
+        EXPECT_TRUE(v.Label.empty() || Views(text, v.Label)) << k;
+        EXPECT_TRUE(v.Mnemonic.empty() || Views(text, v.Mnemonic)) << k;
+      }
+    });
+    ASSERT_EQ(cut, OneByOne(text, source.escaped));
+    EXPECT_EQ(k, simple.size());
+  }
 }
 
 // The first LF is found wherever it stands, in texts shorter and longer than the steps taken, with
-// and without characters that share its low or high byte.
+// and without bytes that share bits with it.
 TEST(FindLineFeed, FindsTheFirstLineFeed) {
   for (std::size_t length = 0; length <= 40; ++length) {
-    for (const char16_t filler : {u'a', u'\u0A0A', u'\u010A', u'\r'}) {
-      std::u16string text(length, filler);
-      const char16_t* begin = text.data();
+    for (const char filler : {'a', '\x8A', '\x0B', '\r'}) {
+      std::string text(length, filler);
+      const char* begin = text.data();
       EXPECT_EQ(FindLineFeed(begin, begin + length), begin + length) << length;
       for (std::size_t at = 0; at < length; ++at) {
-        std::u16string with = text;
-        with[at] = u'\n';
-        for (std::size_t later = at + 1; later < length; later += 5) with[later] = u'\n';
+        std::string with = text;
+        with[at] = '\n';
+        for (std::size_t later = at + 1; later < length; later += 5) with[later] = '\n';
         EXPECT_EQ(FindLineFeed(with.data(), with.data() + length) - with.data(),
                   static_cast<std::ptrdiff_t>(at))
             << length << " " << at;
@@ -250,12 +284,12 @@ TEST(FindLineFeed, FindsTheFirstLineFeed) {
 // After the last line the cutter has no more, however often it is asked.
 TEST(LineCutter, EndsAfterTheLastLine) {
   TextStore store;
-  LineCutter cutter(u"a\r\nb", store);
+  LineCutter cutter("a\r\nb", store, false);
   LineView v;
   ASSERT_TRUE(cutter.Next(v));
-  EXPECT_EQ(v.Mnemonic, u"a");
+  EXPECT_EQ(v.Mnemonic, "a");
   ASSERT_TRUE(cutter.Next(v));
-  EXPECT_EQ(v.Mnemonic, u"b");
+  EXPECT_EQ(v.Mnemonic, "b");
   EXPECT_FALSE(cutter.Next(v));
   EXPECT_FALSE(cutter.Next(v));
 }

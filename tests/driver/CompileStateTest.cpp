@@ -42,7 +42,8 @@ TEST(CompileState, StartsWithTheLoadTimeValues) {
   EXPECT_FALSE(s.InstructionKnown || s.OperandsValid || s.SymbolsResolved || s.MemorySyntaxValid ||
                s.OperandSyntaxValid || s.QuotesClosed || s.ValueInRange || s.IncludeFailed ||
                s.SourceFileFound || s.SymbolDuplicated);
-  EXPECT_TRUE(s.SourceText.empty() && s.OutputPath.empty() && s.Statements.Empty());
+  EXPECT_TRUE(s.SourceText.empty() && s.Source.empty() && !s.SourceEscaped &&
+              s.OutputPath.empty() && s.Statements.Empty());
   EXPECT_EQ(s.BytesWritten, 0);
   EXPECT_EQ(s.LocationCounter, 0);
 }
@@ -73,15 +74,15 @@ TEST(StatementList, CountsBlankStatementsTowardsTheLimit) {
   Statement st;
   st.Line = 1;
   ASSERT_TRUE(list.Append(st));
-  for (int i = 0; i < 32765; ++i) list.CountBlank(static_cast<Int16>(i + 2), u"lib.inc");
+  for (int i = 0; i < 32765; ++i) list.CountBlank(static_cast<Int16>(i + 2), "lib.inc");
   EXPECT_EQ(list.Count(), 1);
   EXPECT_EQ(list.Counted(), 32766);
   ASSERT_NE(list.Last(), nullptr);
   EXPECT_EQ(list.Last()->Line, 32766);
-  EXPECT_EQ(list.Last()->File, u"lib.inc");
+  EXPECT_EQ(list.Last()->File, "lib.inc");
   EXPECT_EQ(list.Blanks().back().Next, 1u);  // no statement stored after it yet
   ASSERT_TRUE(list.Append(st));
-  EXPECT_THROW(list.CountBlank(1, u""), Fault);
+  EXPECT_THROW(list.CountBlank(1, ""), Fault);
   EXPECT_THROW((void)list.Append(st), Fault);
   list.Clear();
   EXPECT_EQ(list.Counted(), 0);
@@ -91,14 +92,14 @@ TEST(StatementList, CountsBlankStatementsTowardsTheLimit) {
 TEST(StatementList, FindsTheFirstStatementWithALabel) {
   StatementList list;
   Statement a;
-  a.Label = u"x";
+  a.Label = "x";
   EXPECT_TRUE(list.Append(Statement{}));
   EXPECT_TRUE(list.Append(Statement(a)));
   EXPECT_FALSE(list.Append(Statement(a)));  // a label is defined once
   EXPECT_EQ(list.Count(), 2);
-  EXPECT_EQ(list.FindLabel(u"x"), 1);
-  EXPECT_EQ(list.FindLabel(u"X"), -1);
-  EXPECT_GE(list.FindLabel(u"x"), 0);
+  EXPECT_EQ(list.FindLabel("x"), 1);
+  EXPECT_EQ(list.FindLabel("X"), -1);
+  EXPECT_GE(list.FindLabel("x"), 0);
 }
 
 }  // namespace

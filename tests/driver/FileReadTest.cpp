@@ -27,7 +27,7 @@ TEST(BoundedReads, AFileLargerThanTheBoundIsRefused) {
   folder.Write("big.inc", "");
   fs::resize_file(folder.File("big.inc"), kMaxFileBytes + 1);
   EXPECT_THROW(ReadFileBytes(u"big.inc"), FileTooLarge);
-  EXPECT_THROW(Read1251Lines(u"big.inc"), FileTooLarge);
+  EXPECT_THROW(ReadTextLines(u"big.inc"), FileTooLarge);
   fs::resize_file(folder.File("big.inc"), 1000);
   EXPECT_EQ(ReadFileBytes(u"big.inc"), std::string(1000, '\0'));
 }

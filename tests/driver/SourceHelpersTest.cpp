@@ -80,12 +80,12 @@ TEST(FileExists, TrueForRegularFilesOnly) {
 }
 
 TEST(SourceHelpers, SymbolReferencesAndLengths) {
-  EXPECT_FALSE(IsSymbolReference(u""));
-  EXPECT_FALSE(IsSymbolReference(u"[@x"));
-  EXPECT_TRUE(IsSymbolReference(u"@x"));
+  EXPECT_FALSE(IsSymbolReference(""));
+  EXPECT_FALSE(IsSymbolReference("[@x"));
+  EXPECT_TRUE(IsSymbolReference("@x"));
   BuildInstructionTable();
-  EXPECT_EQ(InstructionLength(u"mov ax,0005"), 3);
-  EXPECT_EQ(InstructionLength(u"frob ax"), 0);
+  EXPECT_EQ(InstructionLength("mov ax,0005"), 3);
+  EXPECT_EQ(InstructionLength("frob ax"), 0);
   EXPECT_FALSE(State().InstructionKnown);
 }
 
@@ -100,9 +100,9 @@ TEST(SplitAddressParts, CutsAtBracketsAndPlus) {
       {"[+]", {"", "[", "", "+", "", "]", ""}},
   };
   for (const auto& c : cases) {
-    const auto parts = SplitAddressParts(U(c.text));
+    const auto parts = SplitAddressParts(c.text);
     ASSERT_EQ(parts.size(), c.parts.size()) << c.text;
-    for (std::size_t i = 0; i < parts.size(); ++i) EXPECT_EQ(N(parts[i]), c.parts[i]) << c.text;
+    for (std::size_t i = 0; i < parts.size(); ++i) EXPECT_EQ(parts[i], c.parts[i]) << c.text;
   }
 }
 

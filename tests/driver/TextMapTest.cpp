@@ -9,10 +9,10 @@ namespace brisel {
 namespace {
 
 TEST(TextMap, KeepsTheFirstValueOfEveryKeyThroughGrowth) {
-  std::vector<std::u16string> keys;
+  std::vector<std::string> keys;
   for (int i = 0; i < 5000; ++i)
-    keys.push_back(u"L" + std::u16string(i % 7, u'x') + char16_t(u'0' + i % 10) +
-                   std::u16string(1, char16_t(i)));
+    keys.push_back("L" + std::string(i % 7, 'x') + char('0' + i % 10) +
+                   std::string{static_cast<char>(i >> 8), static_cast<char>(i)});
   TextMap<int> map;
   for (int i = 0; i < 5000; ++i) {
     const auto [value, added] = map.Insert(keys[i], i);
@@ -31,30 +31,30 @@ TEST(TextMap, KeepsTheFirstValueOfEveryKeyThroughGrowth) {
 
 TEST(TextMap, TellsKeysApartThatShareTheirStartOrTheirHashInput) {
   TextMap<int> map;
-  const std::u16string withNul(u"ab\0", 3);
-  map.Insert(u"", 1);
-  map.Insert(u"ab", 2);
+  const std::string withNul("ab\0", 3);
+  map.Insert("", 1);
+  map.Insert("ab", 2);
   map.Insert(withNul, 3);
-  map.Insert(u"abcdefgh", 4);  // one whole word and no tail
-  map.Insert(u"abcdefghi", 5);
-  EXPECT_EQ(*map.Find(u""), 1);
-  EXPECT_EQ(*map.Find(u"ab"), 2);
+  map.Insert("abcdefgh", 4);  // one whole word and no tail
+  map.Insert("abcdefghi", 5);
+  EXPECT_EQ(*map.Find(""), 1);
+  EXPECT_EQ(*map.Find("ab"), 2);
   EXPECT_EQ(*map.Find(withNul), 3);
-  EXPECT_EQ(*map.Find(u"abcdefgh"), 4);
-  EXPECT_EQ(*map.Find(u"abcdefghi"), 5);
-  EXPECT_EQ(map.Find(u"a"), nullptr);
-  EXPECT_EQ(map.Find(u"AB"), nullptr);
+  EXPECT_EQ(*map.Find("abcdefgh"), 4);
+  EXPECT_EQ(*map.Find("abcdefghi"), 5);
+  EXPECT_EQ(map.Find("a"), nullptr);
+  EXPECT_EQ(map.Find("AB"), nullptr);
 }
 
 TEST(TextMap, ForgetsEverythingOnClear) {
   TextMap<int> map;
-  EXPECT_EQ(map.Find(u"x"), nullptr);  // an empty map answers too
-  map.Insert(u"x", 1);
+  EXPECT_EQ(map.Find("x"), nullptr);  // an empty map answers too
+  map.Insert("x", 1);
   map.Clear();
   EXPECT_EQ(map.Size(), 0u);
-  EXPECT_FALSE(map.Contains(u"x"));
-  EXPECT_TRUE(map.Insert(u"x", 2).second);
-  EXPECT_EQ(*map.Find(u"x"), 2);
+  EXPECT_FALSE(map.Contains("x"));
+  EXPECT_TRUE(map.Insert("x", 2).second);
+  EXPECT_EQ(*map.Find("x"), 2);
 }
 
 }  // namespace

@@ -13,8 +13,8 @@
 namespace brisel {
 namespace {
 
+using testing_support::B;
 using testing_support::Hex;
-using testing_support::U;
 
 class EncoderTest : public ::testing::Test {
  protected:
@@ -96,13 +96,13 @@ TEST_F(EncoderTest, EncodesWellFormedStatements) {
       {"in ax,60", "E5 60"},
   };
   for (const auto& c : cases) {
-    const EncodedBytes bytes = EncodeStatement(U(c.text));
+    const EncodedBytes bytes = EncodeStatement(c.text);
     EXPECT_EQ(Hex(bytes.Span()), c.bytes) << c.text;
     EXPECT_TRUE(State().InstructionKnown) << c.text;
     EXPECT_TRUE(State().OperandsValid) << c.text;
     EXPECT_TRUE(State().MemorySyntaxValid) << c.text;
     EXPECT_TRUE(State().OperandSyntaxValid) << c.text;
-    EXPECT_TRUE(CanEncode(U(c.text))) << c.text;
+    EXPECT_TRUE(CanEncode(c.text)) << c.text;
   }
 }
 
@@ -151,7 +151,7 @@ TEST_F(EncoderTest, ReportsFailuresThroughTheFlags) {
       {"mov al,b[zzzz]", "8A 06 00 00", true, true, false, true},
   };
   for (const auto& c : cases) {
-    const EncodedBytes bytes = EncodeStatement(U(c.text));
+    const EncodedBytes bytes = EncodeStatement(c.text);
     EXPECT_EQ(Hex(bytes.Span()), c.bytes) << c.text;
     EXPECT_EQ(State().InstructionKnown, c.known) << c.text;
     EXPECT_EQ(State().OperandsValid, c.operands) << c.text;
@@ -164,34 +164,34 @@ TEST_F(EncoderTest, CanEncodeSetsNoneOfTheResultFlags) {
   State().InstructionKnown = false;
   State().OperandsValid = false;
   State().MemorySyntaxValid = false;
-  EXPECT_TRUE(CanEncode(u"mov al,b[xx]"));
-  EXPECT_FALSE(CanEncode(u"mov ax,05"));
-  EXPECT_FALSE(CanEncode(u"NOP "));
+  EXPECT_TRUE(CanEncode("mov al,b[xx]"));
+  EXPECT_FALSE(CanEncode("mov ax,05"));
+  EXPECT_FALSE(CanEncode("NOP "));
   EXPECT_FALSE(State().InstructionKnown);
   EXPECT_FALSE(State().OperandsValid);
   EXPECT_FALSE(State().MemorySyntaxValid);
 }
 
 TEST_F(EncoderTest, SurvivesHostileTexts) {
-  std::u16string longOperand(100000, u'b');
-  const std::u16string texts[] = {
-      u"mov " + longOperand,
-      u"mov al,b[" + longOperand + u"]",
-      u"mov al,w[" + std::u16string(5000, u'+') + u"]",
-      u"mov " + std::u16string(3000, u','),
-      U("mov ах,бх"),
-      U("mov \xF0\x9F\x98\x80,05"),
-      u"mov ]",
-      u"mov [",
-      u"mov al,b[bx+si+0102+]",
-      std::u16string(1, u'\0'),
-      u"mov \0,05",
-      u"        ",
-      u"shld ax,bx,03,",
-      u"shld ax,bx,03 ,x",
-      u"int 05 1",
-      u"mov ax,bx cx",
-      u"mov al,b[bx] w[bx+1234]",
+  std::string longOperand(100000, 'b');
+  const std::string texts[] = {
+      "mov " + longOperand,
+      "mov al,b[" + longOperand + "]",
+      "mov al,w[" + std::string(5000, '+') + "]",
+      "mov " + std::string(3000, ','),
+      B("mov ах,бх"),
+      B("mov \xF0\x9F\x98\x80,05"),
+      "mov ]",
+      "mov [",
+      "mov al,b[bx+si+0102+]",
+      std::string(1, '\0'),
+      "mov \0,05",
+      "        ",
+      "shld ax,bx,03,",
+      "shld ax,bx,03 ,x",
+      "int 05 1",
+      "mov ax,bx cx",
+      "mov al,b[bx] w[bx+1234]",
   };
   for (const auto& text : texts) {
     const EncodedBytes bytes = EncodeStatement(text);

@@ -2,31 +2,27 @@
 
 #include "library/encoder/HexConvert.h"
 #include "reference/TextForms.h"
-#include "support/TestText.h"
 
 namespace brisel {
 namespace {
 
-using testing_support::N;
-using testing_support::U;
-
 TEST(HexConvert, WritesDigits) {
-  EXPECT_EQ(N(ByteToHex(0)), "00");
-  EXPECT_EQ(N(ByteToHex(10)), "0A");
-  EXPECT_EQ(N(ByteToHex(255)), "FF");
+  EXPECT_EQ(ByteToHex(0), "00");
+  EXPECT_EQ(ByteToHex(10), "0A");
+  EXPECT_EQ(ByteToHex(255), "FF");
   const std::pair<int, const char*> hex2[] = {{0, "00"},  {5, "05"},   {127, "7F"},
                                               {-1, "FF"}, {-18, "EE"}, {-128, "80"}};
-  for (auto [v, s] : hex2) EXPECT_EQ(N(ValueToHex2(static_cast<std::int16_t>(v))), s) << v;
+  for (auto [v, s] : hex2) EXPECT_EQ(ValueToHex2(static_cast<std::int16_t>(v)), s) << v;
   const std::pair<int, const char*> hex4[] = {
       {0, "0000"}, {5, "0005"}, {284, "011C"}, {-2, "FFFE"}, {-32768, "8000"}};
-  for (auto [v, s] : hex4) EXPECT_EQ(N(ValueToHex4(static_cast<std::int16_t>(v))), s) << v;
+  for (auto [v, s] : hex4) EXPECT_EQ(ValueToHex4(static_cast<std::int16_t>(v)), s) << v;
 }
 
 TEST(HexConvert, ReadsDigits) {
   const std::pair<const char*, int> cases[] = {{"0100", 256},    {"10", 16},       {"FF", 255},
                                                {"7FFF", 32767},  {"8000", -32768}, {"FFFF", -1},
                                                {"7C00", 0x7C00}, {"0a", 10}};
-  for (auto [s, v] : cases) EXPECT_EQ(HexToValue(U(s)), v) << s;
+  for (auto [s, v] : cases) EXPECT_EQ(HexToValue(s), v) << s;
 }
 
 TEST(HexConvert, FourDigitsRoundTripEveryValue) {
@@ -69,8 +65,7 @@ TEST(RenderOperand, ReplacesSymbolReferences) {
       {"w[@x]+", -1, false, "w[FFFF]+"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(N(RenderOperand(U(c.operand), static_cast<std::int16_t>(c.value), c.shortForm)),
-              c.result)
+    EXPECT_EQ(RenderOperand(c.operand, static_cast<std::int16_t>(c.value), c.shortForm), c.result)
         << c.operand << " " << c.value;
   }
 }

@@ -4,13 +4,9 @@
 #include "library/encoder/OperandFields.h"
 #include "reference/EncoderWithFlags.h"
 #include "reference/TextForms.h"
-#include "support/TestText.h"
 
 namespace brisel {
 namespace {
-
-using testing_support::N;
-using testing_support::U;
 
 struct ClassCase {
   const char* text;
@@ -57,7 +53,7 @@ TEST(ClassifyOperand, PutsEachOperandIntoItsClass) {
   };
   for (const auto& c : cases) {
     State().OperandSyntaxValid = std::string_view(c.cls).empty();
-    EXPECT_EQ(N(ClassName(ClassifyOperand(U(c.text)))), c.cls) << c.text;
+    EXPECT_EQ(ClassName(ClassifyOperand(c.text)), c.cls) << c.text;
     EXPECT_EQ(State().OperandSyntaxValid, !std::string_view(c.cls).empty()) << c.text;
   }
 }
@@ -65,29 +61,29 @@ TEST(ClassifyOperand, PutsEachOperandIntoItsClass) {
 TEST(ClassFromName, ReadsTheClassWordsOfForms) {
   for (int c = 1; c <= 8; ++c) {
     const auto cls = static_cast<OperandClass>(c);
-    EXPECT_EQ(ClassFromName(ClassName(cls)), cls) << N(ClassName(cls));
+    EXPECT_EQ(ClassFromName(ClassName(cls)), cls) << ClassName(cls);
   }
   for (const char* word : {"", "R8", "r", "r88", "i32", "al", "ax", "dx", "m", "cc "})
-    EXPECT_EQ(ClassFromName(U(word)), OperandClass::None) << word;
+    EXPECT_EQ(ClassFromName(word), OperandClass::None) << word;
 }
 
 TEST(OperandFields, RegisterSegmentAndConditionCodes) {
-  EXPECT_EQ(RegisterCode16(u"ax").View(), "000");
-  EXPECT_EQ(RegisterCode16(u"di").View(), "111");
-  EXPECT_EQ(RegisterCode8(u"bh").View(), "111");
-  EXPECT_EQ(SegmentCode(u"fs").View(), "100");
-  EXPECT_EQ(SegmentCode(u"gs").View(), "101");
-  EXPECT_EQ(ConditionCode(u"ae").View(), "0011");
-  EXPECT_EQ(ConditionCode(u"g").View(), "1111");
-  EXPECT_EQ(ConditionCode(u"nae").View(), "0010");
-  EXPECT_TRUE(RegisterCode16(u"AX").Empty());
-  EXPECT_TRUE(ConditionCode(u"c").Empty());
+  EXPECT_EQ(RegisterCode16("ax").View(), "000");
+  EXPECT_EQ(RegisterCode16("di").View(), "111");
+  EXPECT_EQ(RegisterCode8("bh").View(), "111");
+  EXPECT_EQ(SegmentCode("fs").View(), "100");
+  EXPECT_EQ(SegmentCode("gs").View(), "101");
+  EXPECT_EQ(ConditionCode("ae").View(), "0011");
+  EXPECT_EQ(ConditionCode("g").View(), "1111");
+  EXPECT_EQ(ConditionCode("nae").View(), "0010");
+  EXPECT_TRUE(RegisterCode16("AX").Empty());
+  EXPECT_TRUE(ConditionCode("c").Empty());
   // A NUL character is a character like any other, not the end of a name.
-  EXPECT_TRUE(RegisterCode16(std::u16string_view(u"bp\0", 3)).Empty());
-  EXPECT_TRUE(ConditionCode(std::u16string_view(u"\0e", 2)).Empty());
-  EXPECT_EQ(ClassOf(std::u16string_view(u"al\0", 3)), OperandClass::None);
+  EXPECT_TRUE(RegisterCode16(std::string_view("bp\0", 3)).Empty());
+  EXPECT_TRUE(ConditionCode(std::string_view("\0e", 2)).Empty());
+  EXPECT_EQ(ClassOf(std::string_view("al\0", 3)), OperandClass::None);
   bool valid = true;
-  MemoryField(std::u16string_view(u"b[bp\0]", 6), valid);
+  MemoryField(std::string_view("b[bp\0]", 6), valid);
   EXPECT_FALSE(valid);
 }
 
@@ -126,18 +122,18 @@ TEST(MemoryField, GivesModRmAndDisplacement) {
   };
   for (const auto& c : cases) {
     State().MemorySyntaxValid = true;
-    EXPECT_EQ(MemoryField(U(c.text)).View(), c.field) << c.text;
+    EXPECT_EQ(MemoryField(c.text).View(), c.field) << c.text;
     EXPECT_EQ(State().MemorySyntaxValid, c.valid) << c.text;
   }
 }
 
 TEST(OperandFields, ImmediatesAndBits) {
-  EXPECT_EQ(ImmediateField(u"0A").View(), "00001010");
-  EXPECT_EQ(ImmediateField(u"1234").View(), "0011010000010010");
-  EXPECT_EQ(ImmediateField(u"FFFF").View(), "1111111111111111");
-  EXPECT_EQ(ImmediateField(u"i8").View(), "00000000");  // no digit reads as 0
-  EXPECT_EQ(ImmediateField(u"5z").View(), "00000101");  // reading stops at the z
-  EXPECT_TRUE(ImmediateField(u"123").Empty());
+  EXPECT_EQ(ImmediateField("0A").View(), "00001010");
+  EXPECT_EQ(ImmediateField("1234").View(), "0011010000010010");
+  EXPECT_EQ(ImmediateField("FFFF").View(), "1111111111111111");
+  EXPECT_EQ(ImmediateField("i8").View(), "00000000");  // no digit reads as 0
+  EXPECT_EQ(ImmediateField("5z").View(), "00000101");  // reading stops at the z
+  EXPECT_TRUE(ImmediateField("123").Empty());
   EXPECT_EQ(ByteToBits(0).View(), "00000000");
   EXPECT_EQ(ByteToBits(0x0A).View(), "00001010");
   EXPECT_EQ(BitsToByte("1010"), 0xA0);
@@ -146,12 +142,12 @@ TEST(OperandFields, ImmediatesAndBits) {
 }
 
 TEST(OperandFields, HexNumbers) {
-  EXPECT_TRUE(IsHexNumber(u"0a"));
-  EXPECT_TRUE(IsHexNumber(u"FFff"));
-  EXPECT_FALSE(IsHexNumber(u"0g"));
-  EXPECT_FALSE(IsHexNumber(u"100"));
-  EXPECT_FALSE(IsHexNumber(u""));
-  EXPECT_FALSE(IsHexNumber(u"00000"));
+  EXPECT_TRUE(IsHexNumber("0a"));
+  EXPECT_TRUE(IsHexNumber("FFff"));
+  EXPECT_FALSE(IsHexNumber("0g"));
+  EXPECT_FALSE(IsHexNumber("100"));
+  EXPECT_FALSE(IsHexNumber(""));
+  EXPECT_FALSE(IsHexNumber("00000"));
 }
 
 }  // namespace

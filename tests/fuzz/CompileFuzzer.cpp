@@ -148,7 +148,7 @@ Outcome Compile(const std::u16string& source, const fs::path& output) {
   RecordingWindows windows(outcome);
   {
     CurrentDirectory inFolder(workspace->Path());
-    outcome.code = brisel::RunCompile(windows);
+    outcome.code = brisel::RunCompile(windows, brisel::SourceFrom::Text);
   }
   std::error_code error;
   const fs::file_status status = fs::symlink_status(output, error);
@@ -194,7 +194,8 @@ void CheckFailureLine(const Outcome& r, const std::u16string& source) {
     lines = MainTextLines(source);
   } else {
     const auto& paths = brisel::State().IncludePaths;
-    const auto it = paths.find(r.shownFile);
+    bool escaped = false;  // the names are kept as the main text's bytes write them
+    const auto it = paths.find(platform::EncodeSourceText(r.shownFile, escaped));
     Require(it != paths.end(), "the include file of a failure has a path");
     // Include paths are found from the folder that the compile ran in.
     lines = FileLines(workspace->Path() / fs::path(platform::ToUtf8(it->second)));
@@ -244,11 +245,11 @@ void CheckDiagnostics(const Outcome& r) {
 // instruction.
 void CheckInstructions() {
   for (const brisel::Statement& st : brisel::State().Statements.Items()) {
-    const std::u16string_view m = st.Mnemonic;
-    if (m.empty() || m == u"org" || m == u"rb" || m == u"include") continue;
-    std::u16string text(m);
+    const std::string_view m = st.Mnemonic;
+    if (m.empty() || m == "org" || m == "rb" || m == "include") continue;
+    std::string text(m);
     for (std::size_t k = 0; k < st.Operands.size(); ++k) {
-      text += k == 0 ? u' ' : u',';
+      text += k == 0 ? ' ' : ',';
       text += st.Operands[k];
     }
     const brisel::EncodedBytes bytes = brisel::EncodeStatement(text);
@@ -262,10 +263,6 @@ void CheckInstructions() {
 // may not have) and no start that reads as a byte-order mark.
 std::optional<std::string> AsIncludeFile(std::u16string_view text) {
   if (text.empty()) return std::nullopt;
-  // A line is an include when pass 1 reads it as one, however it is spelled ("inclu:de" is one).
-  for (std::u16string_view line : brisel::SourceLines(text)) {
-    if (brisel::TokeniseLine(line).Mnemonic == u"include") return std::nullopt;
-  }
   std::string bytes;
   for (std::size_t i = 0; i < text.size(); ++i) {
     const bool pairedCr = text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n';
@@ -276,6 +273,10 @@ std::optional<std::string> AsIncludeFile(std::u16string_view text) {
     bytes.push_back(static_cast<char>(*byte));
   }
   if (bytes.starts_with("\xEF\xBB\xBF")) return std::nullopt;
+  // A line is an include when pass 1 reads it as one, however it is spelled ("inclu:de" is one).
+  for (std::string_view line : brisel::SourceLines(bytes)) {
+    if (brisel::TokeniseLine(line, false).Mnemonic == "include") return std::nullopt;
+  }
   // The main text's last line may be empty; a file's last line end starts no further line.
   return bytes + "\r\n";
 }

@@ -1,8 +1,9 @@
-// Fuzzes the encoder with arbitrary statement texts: the input bytes read as UTF-8 and read as
-// Windows-1251. Besides not crashing, Encode, EncodeStatement and CanEncode must keep what
-// Encoder.h says of them: Encode touches no state and gives what EncodeStatement leaves, the flags
-// are set afresh, CanEncode touches no flag but OperandSyntaxValid and answers whether a form
-// matched, and an accepted statement has at most six bytes and is one whole instruction.
+// Fuzzes the encoder with arbitrary statement texts: the input bytes as they are (a file's bytes),
+// and read as UTF-8 made the bytes of a text handed over as characters. Besides not crashing,
+// Encode, EncodeStatement and CanEncode must keep what Encoder.h says of them: Encode touches no
+// state and gives what EncodeStatement leaves, the flags are set afresh, CanEncode touches no flag
+// but OperandSyntaxValid and answers whether a form matched, and an accepted statement has at most
+// six bytes and is one whole instruction.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -57,13 +58,13 @@ std::vector<std::uint8_t> BytesOf(const brisel::EncodedBytes& encoded) {
   return {encoded.Span().begin(), encoded.Span().end()};
 }
 
-Result EncodeAfter(std::u16string_view text, const Flags& before) {
+Result EncodeAfter(std::string_view text, const Flags& before) {
   Set(before);
   const brisel::EncodedBytes encoded = brisel::EncodeStatement(text);
   return {BytesOf(encoded), Read()};
 }
 
-void Check(std::u16string_view text) {
+void Check(std::string_view text) {
   constexpr Flags kAllSet{true, true, true, true};
   constexpr Flags kAllClear{false, false, false, false};
 
@@ -96,7 +97,7 @@ void Check(std::u16string_view text) {
   const Flags& f = result.flags;
   if (f.instructionKnown && f.operandsValid && f.memorySyntaxValid && f.operandSyntaxValid) {
     Require(result.bytes.size() <= 6, "an accepted statement has at most six bytes");
-    Require(fuzz_support::HasItsOwnLength(text.substr(0, text.find(u' ')), result.bytes),
+    Require(fuzz_support::HasItsOwnLength(text.substr(0, text.find(' ')), result.bytes),
             "an accepted instruction is as long as its opcode says");
   }
 }
@@ -110,7 +111,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view input(reinterpret_cast<const char*>(data), size);
-  Check(platform::FromUtf8(input));
-  Check(platform::Decode1251(input));
+  Check(input);
+  bool escaped = false;
+  Check(platform::EncodeSourceText(platform::FromUtf8(input), escaped));
   return 0;
 }

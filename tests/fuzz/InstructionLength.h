@@ -142,10 +142,10 @@ inline std::size_t InstructionLength(std::span<const std::uint8_t> code) {
 // Whether the bytes of an accepted statement are one instruction, as long as its opcode says. db
 // and dw give data, not instructions; an opcode the reader does not know is given the benefit of
 // the doubt.
-inline bool HasItsOwnLength(std::u16string_view mnemonic, std::span<const std::uint8_t> bytes) {
-  if (mnemonic == u"db" || mnemonic == u"dw") return true;
+inline bool HasItsOwnLength(std::string_view mnemonic, std::span<const std::uint8_t> bytes) {
+  if (mnemonic == "db" || mnemonic == "dw") return true;
   // The instruction set writes pop cs as the single byte 00 on purpose.
-  if (mnemonic == u"pop" && bytes.size() == 1 && bytes[0] == 0x00) return true;
+  if (mnemonic == "pop" && bytes.size() == 1 && bytes[0] == 0x00) return true;
   const std::size_t length = InstructionLength(bytes);
   return length == 0 || length == bytes.size();
 }

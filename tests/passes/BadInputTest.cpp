@@ -240,7 +240,7 @@ TEST_F(BadInput, HostileOutputsAndFoldersLeaveTheUsersFilesAsTheyWere) {
     State().SourceText = testing_support::U(c.source);
     State().OutputPath = c.output;
     testing_support::RecordingWindows windows;
-    EXPECT_EQ(RunCompile(windows), c.code) << c.name;
+    EXPECT_EQ(RunCompile(windows, SourceFrom::Text), c.code) << c.name;
     if (c.line >= 0) {
       EXPECT_EQ(windows.result.line, c.line) << c.name;
       EXPECT_EQ(windows.result.file, u"") << c.name;

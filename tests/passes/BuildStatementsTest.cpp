@@ -9,7 +9,8 @@
 namespace brisel {
 namespace {
 
-using testing_support::N;
+using testing_support::B;
+using testing_support::BN;
 using testing_support::U;
 
 TEST(NormaliseOperand, RewritesNumbersAsHexDigits) {
@@ -35,12 +36,37 @@ TEST(NormaliseOperand, RewritesNumbersAsHexDigits) {
   };
   for (auto [in, out] : cases) {
     bool unencodable = false;
-    EXPECT_EQ(N(NormaliseOperand(U(in), unencodable)), out) << in;
+    EXPECT_EQ(NormaliseOperand(B(in), unencodable, false), out) << in;
     EXPECT_FALSE(unencodable) << in;
   }
+}
+
+// A character literal as the bytes of a text handed over as characters give it: the code of a
+// character of the code page, escaped or not; one that the code page lacks is unencodable and
+// stays as written. Read as a file's bytes, an escape is four characters: no literal.
+TEST(NormaliseOperand, ReadsCharacterLiteralsOfEscapedText) {
+  const struct {
+    const char* operand;
+    bool escaped;
+    const char* out;  // "" for the operand as written
+    bool unencodable;
+  } cases[] = {
+      {"\"ü\"", true, "", true},           {"\"☃\"", true, "", true},
+      {"\"\xC2\x98\"", true, "98", false},  // U+0098 is escaped, and has a code
+      {"\"Ж\"", true, "C6", false},        {"\"€\"", true, "88", false},
+      {"\"☃☃\"", true, "", false},  // two characters: a string, not a literal
+      {"\"☃\"", false, "", false},         {"\"\xC2\x98\"", false, "", false},
+  };
+  for (const auto& c : cases) {
+    bool unencodable = false;
+    const std::string in = B(c.operand);
+    EXPECT_EQ(NormaliseOperand(in, unencodable, c.escaped), *c.out ? std::string(c.out) : in)
+        << c.operand << " " << c.escaped;
+    EXPECT_EQ(unencodable, c.unencodable) << c.operand << " " << c.escaped;
+  }
   bool unencodable = false;
-  NormaliseOperand(U("\"ü\""), unencodable);
-  EXPECT_TRUE(unencodable);
+  EXPECT_EQ(NormaliseOperand("\"\x98\"", unencodable, false), "98");  // a file's byte 98h
+  EXPECT_FALSE(unencodable);
 }
 
 struct TokenCase {
@@ -69,28 +95,28 @@ TEST(TokeniseLine, CutsLabelMnemonicAndOperands) {
       {"mov ax,", "", "mov", {"ax", ""}},
   };
   for (const auto& c : cases) {
-    const LineTokens t = TokeniseLine(U(c.line));
-    EXPECT_EQ(N(t.Label), c.label) << c.line;
-    EXPECT_EQ(N(t.Mnemonic), c.mnemonic) << c.line;
+    const LineTokens t = TokeniseLine(c.line, false);
+    EXPECT_EQ(t.Label, c.label) << c.line;
+    EXPECT_EQ(t.Mnemonic, c.mnemonic) << c.line;
     ASSERT_EQ(t.Operands.size(), c.operands.size()) << c.line;
     for (std::size_t k = 0; k < t.Operands.size(); ++k) {
-      EXPECT_EQ(N(t.Operands[k]), c.operands[k]) << c.line;
+      EXPECT_EQ(t.Operands[k], c.operands[k]) << c.line;
     }
   }
 }
 
 TEST(SourceLines, CutsAtCrLfPairsOnly) {
-  EXPECT_TRUE(SourceLines(u"").empty());
-  EXPECT_EQ(SourceLines(u"a\r\nb").size(), 2u);
-  EXPECT_EQ(SourceLines(u"a\r\n").size(), 2u);
-  const auto lines = SourceLines(u"a\rb\nc\r\nd");
+  EXPECT_TRUE(SourceLines("").empty());
+  EXPECT_EQ(SourceLines("a\r\nb").size(), 2u);
+  EXPECT_EQ(SourceLines("a\r\n").size(), 2u);
+  const auto lines = SourceLines("a\rb\nc\r\nd");
   ASSERT_EQ(lines.size(), 2u);
-  EXPECT_EQ(lines[0], u"a\rb\nc");
-  using Lines = std::vector<std::u16string_view>;
-  EXPECT_EQ(SourceLines(u"\r\n\r\n"), (Lines{u"", u"", u""}));
-  EXPECT_EQ(SourceLines(u"\n\r\n"), (Lines{u"\n", u""}));
-  EXPECT_EQ(SourceLines(u"\r\r\nx\n"), (Lines{u"\r", u"x\n"}));
-  EXPECT_EQ(SourceLines(u"\n"), (Lines{u"\n"}));
+  EXPECT_EQ(lines[0], "a\rb\nc");
+  using Lines = std::vector<std::string_view>;
+  EXPECT_EQ(SourceLines("\r\n\r\n"), (Lines{"", "", ""}));
+  EXPECT_EQ(SourceLines("\n\r\n"), (Lines{"\n", ""}));
+  EXPECT_EQ(SourceLines("\r\r\nx\n"), (Lines{"\r", "x\n"}));
+  EXPECT_EQ(SourceLines("\n"), (Lines{"\n"}));
 }
 
 class Pass1Test : public testing_support::CompileTest {
@@ -100,12 +126,14 @@ class Pass1Test : public testing_support::CompileTest {
     State().SymbolDuplicated = false;
     // The statements view the source text, which lives in the compile state as in a compile.
     State().SourceText = U(source);
-    BuildStatementList(State().SourceText);
+    UseSourceText(State());
+    BuildStatementList(State().Source, State().SourceEscaped);
     return State().Statements;
   }
   static std::string Describe(const Statement& st) {
-    std::string d = N(st.Label) + "|" + N(st.Mnemonic);
-    for (const auto& op : st.Operands) d += "|" + N(op);
+    const bool escaped = State().SourceEscaped;
+    std::string d = BN(st.Label, escaped) + "|" + BN(st.Mnemonic, escaped);
+    for (const auto& op : st.Operands) d += "|" + BN(op, escaped);
     return d;
   }
 };

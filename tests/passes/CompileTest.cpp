@@ -142,7 +142,7 @@ TEST_F(Compiles, TheHostProgramPlacesWordAt011C) {
   const auto& list = State().Statements;
   EXPECT_EQ(list.Counted(), 22);
   EXPECT_EQ(list[15].Offset, 0x011C);
-  EXPECT_EQ(testing_support::N(list[10].Operands[1]), "011C");
+  EXPECT_EQ(list[10].Operands[1], "011C");
   EXPECT_EQ(r.passesShown, (std::vector<int>{1, 2, 3, 4, 5}));
 }
 
@@ -158,7 +158,7 @@ TEST_F(Compiles, SizingFollowsTheShortPlaceholderRule) {
     EXPECT_EQ(list[static_cast<Int16>(i)].ShortForm, expected[i].first) << i;
     EXPECT_EQ(list[static_cast<Int16>(i)].Size, expected[i].second) << i;
   }
-  EXPECT_EQ(testing_support::N(list[0].Operands[1]), "0005");
+  EXPECT_EQ(list[0].Operands[1], "0005");
 }
 
 TEST_F(Compiles, FailuresInPassOneShowNoLaterSteps) {
@@ -251,7 +251,7 @@ namespace {
 // stops the compile instead of moving every label after it.
 TEST_F(Compiles, PassFourRefusesBytesThatDisagreeWithTheSize) {
   ASSERT_EQ(Compile(L({"nop"})).code, 0);  // every flag at its no-failure value
-  BuildStatementList(u"nop\r\njmp $0105\r\nnop");
+  BuildStatementList("nop\r\njmp $0105\r\nnop", false);
   AssignOffsets();
   ASSERT_EQ(State().Statements.Count(), 3);
   ASSERT_EQ(State().Statements[1].Size, 3);

@@ -14,7 +14,7 @@ namespace brisel {
 
 // Encodes a statement text ("mov ax,0005", "nop "); sets InstructionKnown, OperandsValid,
 // MemorySyntaxValid and OperandSyntaxValid afresh.
-inline EncodedBytes EncodeStatement(std::u16string_view text) {
+inline EncodedBytes EncodeStatement(std::string_view text) {
   const Encoding e = Encode(text);
   ApplyFlags(e);
   return e.Bytes;
@@ -22,26 +22,26 @@ inline EncodedBytes EncodeStatement(std::u16string_view text) {
 
 // Whether some form matches; of the flags only OperandSyntaxValid is touched, by the operand
 // classification.
-inline bool CanEncode(std::u16string_view text) {
+inline bool CanEncode(std::string_view text) {
   const FormMatch match = MatchForm(text);
   if (match.Classified) State().OperandSyntaxValid = match.LastHasClass;
   return match.Matched;
 }
 
 // The number of bytes that the encoder produces for a statement text.
-inline std::int16_t InstructionLength(std::u16string_view statementText) {
+inline std::int16_t InstructionLength(std::string_view statementText) {
   return static_cast<std::int16_t>(EncodeStatement(statementText).Size());
 }
 
 // The class of an operand text; leaves OperandSyntaxValid true exactly when there is one.
-inline OperandClass ClassifyOperand(std::u16string_view text) {
+inline OperandClass ClassifyOperand(std::string_view text) {
   const OperandClass c = ClassOf(text);
   State().OperandSyntaxValid = c != OperandClass::None;
   return c;
 }
 
 // mod, r/m and displacement bits; clears MemorySyntaxValid for a malformed operand.
-inline BitString MemoryField(std::u16string_view text) {
+inline BitString MemoryField(std::string_view text) {
   bool valid = true;
   BitString field = MemoryField(text, valid);
   if (!valid) State().MemorySyntaxValid = false;
@@ -49,7 +49,7 @@ inline BitString MemoryField(std::u16string_view text) {
 }
 
 // The field of an operand for the word that the matching form names.
-inline BitString OperandField(std::u16string_view text, std::u16string_view word) {
+inline BitString OperandField(std::string_view text, std::string_view word) {
   bool valid = true;
   BitString field = OperandField(text, ClassFromName(word), valid);
   if (!valid) State().MemorySyntaxValid = false;

@@ -14,9 +14,9 @@
 namespace brisel {
 
 namespace reference_detail {
-inline std::u16string Hex(unsigned value, int digits) {
-  constexpr char16_t kDigits[] = u"0123456789ABCDEF";
-  std::u16string out(static_cast<std::size_t>(digits), u'0');
+inline std::string Hex(unsigned value, int digits) {
+  constexpr char kDigits[] = "0123456789ABCDEF";
+  std::string out(static_cast<std::size_t>(digits), '0');
   for (int i = digits - 1; i >= 0; --i, value >>= 4)
     out[static_cast<std::size_t>(i)] = kDigits[value & 15];
   return out;
@@ -24,12 +24,12 @@ inline std::u16string Hex(unsigned value, int digits) {
 }  // namespace reference_detail
 
 // The low byte: -18 -> "EE".
-inline std::u16string ValueToHex2(std::int16_t value) {
+inline std::string ValueToHex2(std::int16_t value) {
   return reference_detail::Hex(static_cast<std::uint16_t>(value) & 0xFF, 2);
 }
 
 // The 16-bit pattern: -2 -> "FFFE".
-inline std::u16string ValueToHex4(std::int16_t value) {
+inline std::string ValueToHex4(std::int16_t value) {
   return reference_detail::Hex(static_cast<std::uint16_t>(value), 4);
 }
 
@@ -67,16 +67,15 @@ inline BitString SubstituteField(const BitString& pattern, std::string_view fiel
 }
 
 // The pieces that ForEachAddressPart hands out, collected.
-inline std::vector<std::u16string> SplitAddressParts(std::u16string_view text) {
-  std::vector<std::u16string> parts;
-  ForEachAddressPart(text, [&](std::u16string_view piece) { parts.emplace_back(piece); });
+inline std::vector<std::string> SplitAddressParts(std::string_view text) {
+  std::vector<std::string> parts;
+  ForEachAddressPart(text, [&](std::string_view piece) { parts.emplace_back(piece); });
   return parts;
 }
 
 // The operand as AppendRenderedOperand writes it.
-inline std::u16string RenderOperand(std::u16string_view operand, std::int16_t value,
-                                    bool shortForm) {
-  std::u16string out;
+inline std::string RenderOperand(std::string_view operand, std::int16_t value, bool shortForm) {
+  std::string out;
   AppendRenderedOperand(out, operand, value, shortForm);
   return out;
 }

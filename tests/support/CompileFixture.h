@@ -55,7 +55,8 @@ class CompileTest : public ::testing::Test {
     brisel::State().OutputPath =
         U(output.empty() || output.starts_with('/') ? output : folder.File(output));
     RecordingWindows windows;
-    const std::int32_t code = brisel::RunCompile(windows);
+    // As the interface compiles its text: the characters become the bytes that the passes read.
+    const std::int32_t code = brisel::RunCompile(windows, brisel::SourceFrom::Text);
     CompileResult r = windows.result;
     EXPECT_EQ(code, r.code);
     const std::string path = N(brisel::State().OutputPath);

@@ -1,5 +1,5 @@
 #pragma once
-// Helpers shared by the test suites: UTF-16 and hex bytes as readable text.
+// Helpers shared by the test suites: UTF-16, code-page bytes and hex bytes as readable text.
 #include <cstdint>
 #include <cstdio>
 #include <span>
@@ -15,6 +15,18 @@ inline std::u16string U(std::string_view utf8) {
 }
 inline std::string N(std::u16string_view text) {
   return platform::ToUtf8(text);
+}
+
+// The code-page bytes that the compiler reads for a text written here in UTF-8 (a "..." literal
+// with Cyrillic letters is UTF-8, not code-page bytes): those of EncodeSourceText, a character
+// that the code page lacks escaped.
+inline std::string B(std::string_view utf8) {
+  bool escaped = false;
+  return platform::EncodeSourceText(U(utf8), escaped);
+}
+// The characters of such bytes as UTF-8, for comparing and printing.
+inline std::string BN(std::string_view bytes, bool escaped = false) {
+  return N(platform::DecodeSourceBytes(bytes, escaped));
 }
 
 // The text written `times` times over.

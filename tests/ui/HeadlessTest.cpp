@@ -53,7 +53,7 @@ TEST(Headless, TheCompileStillWritesItsFile) {
   brisel::StateOutput output;
   EXPECT_EQ(brisel::MakeWindows(output), nullptr);
   brisel::NoWindows none;
-  EXPECT_EQ(brisel::RunCompile(none), 0);
+  EXPECT_EQ(brisel::RunCompile(none, brisel::SourceFrom::Text), 0);
   EXPECT_EQ(folder.Read("out.com"), "\x90");
 }
 

@@ -89,7 +89,7 @@ class LibraryWindows : public ::testing::Test {
   std::int32_t Compile(const char* source) {
     brisel::State().SourceText = U(source);
     brisel::State().OutputPath = U(folder.File("out.com"));
-    return brisel::RunCompile(windows);
+    return brisel::RunCompile(windows, brisel::SourceFrom::Text);
   }
 
   testing_support::TempFolder folder;
