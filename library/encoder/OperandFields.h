@@ -10,11 +10,14 @@ namespace brisel {
 
 enum class OperandClass : std::uint8_t { None, R8, R16, Cc, Sr, M8, M16, I8, I16 };
 
+// Out of ClassName: clang makes a function's own table again on every call while it prepares the
+// instruction table, and the steps that takes would pass its limit.
+inline constexpr std::array<std::string_view, 9> kClassNames = {"",   "r8",  "r16", "cc", "sr",
+                                                                "m8", "m16", "i8",  "i16"};
+
 // "r8", "r16", ... or "" for None.
 constexpr std::string_view ClassName(OperandClass c) {
-  constexpr std::array<std::string_view, 9> kNames = {"",   "r8",  "r16", "cc", "sr",
-                                                      "m8", "m16", "i8",  "i16"};
-  return kNames[static_cast<std::size_t>(c)];
+  return kClassNames[static_cast<std::size_t>(c)];
 }
 
 // The class that a form word names, or None for a literal word ("al", "dx", ...).
