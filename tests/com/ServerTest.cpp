@@ -202,6 +202,10 @@ TEST_F(Server, ACompileNeverFailsTheCaller) {
       {"unknown instruction", u"nop nop\r\n", "Unknown.com", std::nullopt},
       {"no file name", SampleProgram(), "", std::nullopt},
       {"no such folder", SampleProgram(), "no/such/folder/Hello.com", std::nullopt},
+      // Characters that the code page lacks are characters of their own, out of range as values.
+      {"labels outside the code page", u"a\u2603: nop\r\na\u2605: nop\r\njmp @a\u2603\r\n",
+       "Labels.com", "\x90\x90\xEB\xFC"},
+      {"a literal outside the code page", u"mov al,\"\u2603\"\r\n", "Range.com", std::nullopt},
   };
   for (const auto& c : cases) {
     const std::string file = c.file.empty() ? "" : Output(c.file);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <random>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -9,6 +11,11 @@
 
 namespace platform {
 namespace {
+
+std::string EncodeSourceTextOf(std::u16string_view text) {
+  bool escaped = false;
+  return EncodeSourceText(text, escaped);
+}
 
 TEST(CodePage, EveryByteComesBackAsItself) {
   for (int b = 0; b < 256; ++b) {
@@ -50,6 +57,102 @@ TEST(CodePage, ByteOrderMarkIsSkippedOnlyWhole) {
       {"\xEF\xBB\xBF\xEF\xBB\xBF", u"\u043F\u00BB\u0457\r\n"},
   };
   for (auto [bytes, text] : cases) EXPECT_EQ(Decode1251Lines(bytes), text) << bytes;
+}
+
+// A text handed over as characters becomes its code-page bytes; only when it holds a character
+// that the code page lacks (or U+0098, which the byte 98h reads back as) does each such character
+// become an escape of four bytes, and the bytes read back as the text either way.
+TEST(SourceText, BecomesCodePageBytesThatReadBackAsTheText) {
+  const std::string escapedSnowman = EncodeSourceTextOf(u"\u2603");
+  const struct {
+    std::u16string_view text;
+    std::string_view bytes;  // "" where the text is escaped: see the checks of the escapes
+    bool escaped;
+  } cases[] = {
+      {u"", "", false},
+      {u"mov ax,5\r\n", "mov ax,5\r\n", false},
+      {u"\u041A\u043E\u0434: db \"\u0416\"", "\xCA\xEE\xE4: db \"\xC6\"", false},
+      {u"\u20AC\u2116\u0401\u00A0", "\x88\xB9\xA8\xA0", false},  // in the code page
+      {std::u16string_view(u"a\0b", 3), std::string_view("a\0b", 3), false},
+      {u"\u0098", "", true},
+      {u"\u2603", "", true},
+      {u"a\u2603: db \"\u2605\"", "", true},
+      {u"\u00FC\u4E00\U0001F600", "", true},
+      {u"\xD800x", "", true},  // a lone surrogate is a character like any other
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(ToUtf8(c.text));
+    bool escaped = !c.escaped;
+    const std::string bytes = EncodeSourceText(c.text, escaped);
+    EXPECT_EQ(escaped, c.escaped);
+    EXPECT_EQ(DecodeSourceBytes(bytes, escaped), c.text);
+    if (!c.escaped) {
+      EXPECT_EQ(bytes, c.bytes);
+      EXPECT_EQ(DecodeSourceBytes(bytes, false), Decode1251(bytes));
+    }
+  }
+  // Escaped, the characters of the code page keep their bytes; the others take four each.
+  bool escaped = false;
+  EXPECT_EQ(EncodeSourceText(u"a\u2603\u0416", escaped), "a" + escapedSnowman + "\xC6");
+  EXPECT_TRUE(escaped);
+}
+
+// Every UTF-16 code unit on its own: a character of the code page but U+0098 is its one byte; any
+// other is 98h and three bytes of 80h..BFh, so that none can be taken for a blank, comma, quote,
+// colon, semicolon, digit or line end, and it reads back as the unit it was, in four bytes.
+TEST(SourceText, EveryCharacterReadsBackAsItself) {
+  std::u16string all;
+  for (std::uint32_t unit = 0; unit <= 0xFFFF; ++unit) {
+    const std::u16string text(1, static_cast<char16_t>(unit));
+    all += text;
+    bool escaped = false;
+    const std::string bytes = EncodeSourceText(text, escaped);
+    const std::optional<std::uint8_t> code = CharTo1251(text[0]);
+    if (code && unit != 0x98) {
+      ASSERT_FALSE(escaped) << unit;
+      ASSERT_EQ(bytes, std::string(1, static_cast<char>(*code))) << unit;
+    } else {
+      ASSERT_TRUE(escaped) << unit;
+      ASSERT_EQ(bytes.size(), 4u) << unit;
+      ASSERT_EQ(bytes[0], '\x98') << unit;
+      for (std::size_t k = 1; k < 4; ++k) {
+        const auto b = static_cast<std::uint8_t>(bytes[k]);
+        ASSERT_TRUE(b >= 0x80 && b <= 0xBF) << unit << " " << k;
+      }
+    }
+    const SourceChar read = ReadSourceChar(bytes, escaped);
+    ASSERT_EQ(read.ch, text[0]) << unit;
+    ASSERT_EQ(read.length, bytes.size()) << unit;
+  }
+  bool escaped = false;
+  const std::string bytes = EncodeSourceText(all, escaped);
+  EXPECT_TRUE(escaped);
+  EXPECT_TRUE(DecodeSourceBytes(bytes, true) == all);
+}
+
+// Read as plain bytes, every byte is its own character, 98h too; read as escaped, an escape cut
+// short is read byte by byte, and nothing is read past the end.
+TEST(SourceText, BytesReadAsCharactersWhateverTheyHold) {
+  for (int b = 0; b < 256; ++b) {
+    const std::string one(1, static_cast<char>(b));
+    const std::u16string character(1, CharFrom1251(static_cast<std::uint8_t>(b)));
+    EXPECT_EQ(DecodeSourceBytes(one, false), character) << b;
+    EXPECT_EQ(DecodeSourceBytes(one, true), character) << b;
+  }
+  const std::string snowman = EncodeSourceTextOf(u"\u2603");
+  EXPECT_EQ(DecodeSourceBytes(snowman, false), Decode1251(snowman));  // a file's bytes
+  for (std::size_t cut = 1; cut < 4; ++cut) {
+    const std::string_view part = std::string_view(snowman).substr(0, cut);
+    EXPECT_EQ(DecodeSourceBytes(part, true), Decode1251(part)) << cut;
+    EXPECT_EQ(ReadSourceChar(part, true).length, 1u) << cut;
+  }
+  EXPECT_EQ(ReadSourceChar("", true).length, 0u);
+  std::mt19937 rng(11);
+  for (int round = 0; round < 2000; ++round) {
+    std::string bytes(rng() % 40, '\0');
+    for (char& c : bytes) c = static_cast<char>(rng() % 4 == 0 ? 0x98 : rng());
+    EXPECT_LE(DecodeSourceBytes(bytes, true).size(), bytes.size()) << round;
+  }
 }
 
 TEST(CodePage, Utf8RoundTripsAndReplacesMalformedBytes) {

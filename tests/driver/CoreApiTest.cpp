@@ -131,6 +131,8 @@ TEST(CoreApi, Utf8IsReadAsTheSameText) {
       {"db \"\xD0\x96\xD1\x8F\"", "db \"\xC6\xFF\""},
       {"\xEF\xBB\xBFnop\r\nnop", "\xEF\xBB\xBFnop\nnop\r\n"},
       {"nop\rfoo", "nop\r\nfoo"},
+      // U+0098 is the byte 98h, in a label and in a db string alike.
+      {"x\xC2\x98: db \"\xC2\x98\"\r\ndw @x\xC2\x98", "x\x98: db \"\x98\"\r\ndw @x\x98"},
   };
   for (const auto& [utf8, cp1251] : pairs) {
     SCOPED_TRACE(utf8);
@@ -144,6 +146,26 @@ TEST(CoreApi, Utf8IsReadAsTheSameText) {
     EXPECT_EQ(std::string(a->listing, a->listing_size), std::string(b->listing, b->listing_size));
   }
   EXPECT_EQ(Output(*Compile("db \"\xD0\x96\"", BRISEL_SOURCE_UTF8)), std::vector<uint8_t>{0xC6});
+}
+
+// Characters of the editor's text that the code page lacks are characters of their own: labels
+// with them work, and the listing and the messages show them as written.
+TEST(CoreApi, Utf8CharactersOutsideTheCodePageAreKept) {
+  const Result ok = Compile("a\u2603: nop\r\na\u2605: nop\r\njmp @a\u2603\r\n", BRISEL_SOURCE_UTF8);
+  ASSERT_NE(ok, nullptr);
+  EXPECT_EQ(ok->code, 0);
+  EXPECT_EQ(Output(*ok), (std::vector<uint8_t>{0x90, 0x90, 0xEB, 0xFC}));
+  const std::string listing =
+      "     1 0000 90                  a\u2603: nop\n"
+      "     2 0001 90                  a\u2605: nop\n"
+      "     3 0002 EBFC                jmp @a\u2603\n";
+  EXPECT_EQ(std::string(ok->listing, ok->listing_size).substr(0, listing.size()), listing);
+  const Result bad = Compile("a\u2603: jmp @b\u2603", BRISEL_SOURCE_UTF8);
+  ASSERT_NE(bad, nullptr);
+  EXPECT_EQ(bad->code, CodeNumber(brisel::ErrorCode::SymbolNotFound));
+  ASSERT_EQ(bad->diagnostic_count, 1u);
+  EXPECT_EQ(bad->diagnostics[0].column, 9);
+  EXPECT_EQ(bad->diagnostics[0].message, Message(bad->code, "@b\u2603"));
 }
 
 // Compiles on several threads at once each get their own program's result.

@@ -179,6 +179,8 @@ TEST_F(Pass1Test, RecordsLabelsJumpsAndData) {
       {"mov al,\"A\"\r\nmov ax,\"AB\"", {"|mov|al|41", "|mov|ax|\"AB\""}},
       {"a: nop\r\n.x: nop\r\nb: nop\r\n.x: nop", {"a|nop|", "a.x|nop|", "b|nop|", "b.x|nop|"}},
       {"db \"\xC2\x98\"", {"|db|98"}},
+      // Characters outside the code page are kept in labels, joined ones too, and operands.
+      {"a☃: nop\r\n.x★: jmp @.x★\r\ndb \"Ж\",\"\"", {"a☃|nop|", "a☃.x★|jmp|@.x★", "|db|C6"}},
   };
   for (const auto& c : cases) {
     const auto& list = Build(c.source);

@@ -12,14 +12,29 @@ using testing_support::CompileResult;
 using testing_support::kHelloBytes;
 using testing_support::kHelloProgram;
 
-class Compiles : public testing_support::CompileTest {};
-
 struct Case {
   const char* name;
   std::string source;
   int code;
   int line;
   const char* bytes;  // nullptr: no output file may be left
+};
+
+class Compiles : public testing_support::CompileTest {
+ protected:
+  void Expect(const Case& c) {
+    const CompileResult r = Compile(c.source);
+    EXPECT_EQ(r.code, c.code) << c.name;
+    if (c.line >= 0) {
+      EXPECT_EQ(r.line, c.line) << c.name;
+    }
+    if (c.bytes) {
+      EXPECT_TRUE(r.outputExists) << c.name;
+      EXPECT_EQ(r.output, c.bytes) << c.name;
+    } else {
+      EXPECT_FALSE(r.outputExists) << c.name;
+    }
+  }
 };
 
 std::string L(std::initializer_list<const char*> lines) {
@@ -120,19 +135,48 @@ TEST_F(Compiles, SourcesGiveTheirCodeLineAndBytes) {
       {"rep_movsb x", L({"rep_movsb x", "nop"}), 5, 1, nullptr},
       {"nop ax is a combination", L({"nop ax"}), 2, 1, nullptr},
   };
-  for (const Case& c : cases) {
-    const CompileResult r = Compile(c.source);
-    EXPECT_EQ(r.code, c.code) << c.name;
-    if (c.line >= 0) {
-      EXPECT_EQ(r.line, c.line) << c.name;
-    }
-    if (c.bytes) {
-      EXPECT_TRUE(r.outputExists) << c.name;
-      EXPECT_EQ(r.output, c.bytes) << c.name;
-    } else {
-      EXPECT_FALSE(r.outputExists) << c.name;
-    }
-  }
+  for (const Case& c : cases) Expect(c);
+}
+
+// A text handed over with characters that the code page lacks: each is a character of its own,
+// in labels, references and comments alike; only as a value (a db string or a character literal)
+// is it out of range. U+0098 and the letters of the code page are their bytes.
+TEST_F(Compiles, CharactersOutsideTheCodePageAreCharactersOfTheirOwn) {
+  const Case cases[] = {
+      {"labels that differ in such a character", L({"a☃: nop", "a★: nop", "a?: nop", "a: nop"}), 0,
+       5, "90 90 90 90"},
+      {"a reference finds its own label", L({"jmp @a☃", "a★: nop", "a☃: nop"}), 0, 4,
+       "EB 01 90 90"},
+      {"local labels under such globals",
+       L({"g☃:", ".l☃: nop", "jmp @.l☃", "h★:", ".l☃: jmp @.l☃"}), 0, 6, "90 EB FD EB FE"},
+      {"a character of two UTF-16 units", L({"\U0001F600: nop", "jmp @\U0001F600"}), 0, 3,
+       "90 EB FD"},
+      {"a memory reference", L({"mov ax,w[@v☃]", "v☃: dw 5"}), 0, 3, "8B 06 04 00 05 00"},
+      {"in a comment", L({"nop ; ☃", "x: db 1,\"Ж\" ; ★"}), 0, 3, "90 01 C6"},
+      {"U+0098 is the byte 98h", L({"db \"\u0098\"", "x\u0098: db \"\u0098Ж\"", "dw @x\u0098"}), 0,
+       4, "98 98 C6 01 00"},
+      {"the euro sign is in the code page", L({"mov al,\"€\""}), 0, 2, "B0 88"},
+      {"in a db string", L({"nop", "db \"x☃\""}), 7, 2, nullptr},
+      {"as a character literal", L({"mov al,\"☃\"", "nop"}), 7, 1, nullptr},
+      {"two of them are a string", L({"mov ax,\"☃☃\""}), 2, 1, nullptr},
+      {"as a mnemonic", L({"nop", "☃ ax"}), 1, 2, nullptr},
+      {"a label defined twice", L({"a☃: nop", "a★: nop", "a☃: nop"}), 10, 3, nullptr},
+      {"a label that is not there", L({"a☃: nop", "jmp @a★"}), 3, 2, nullptr},
+  };
+  for (const Case& c : cases) Expect(c);
+}
+
+// An include file whose name has such a character is found, and named by the result.
+TEST_F(Compiles, AnIncludeNamedWithSuchACharacterIsFoundAndNamed) {
+  folder.Write("☃.inc", "nop\r\njmp @nowhere\r\n");
+  CompileResult r = Compile(L({"nop", "include ☃.inc"}));
+  EXPECT_EQ(r.code, 3);
+  EXPECT_EQ(r.line, 2);
+  EXPECT_EQ(testing_support::N(r.file), "☃.inc");
+  r = Compile(L({"include ★.inc"}));
+  EXPECT_EQ(r.code, 9);
+  EXPECT_EQ(r.line, 1);
+  EXPECT_EQ(testing_support::N(r.file), "");
 }
 
 TEST_F(Compiles, TheHostProgramPlacesWordAt011C) {

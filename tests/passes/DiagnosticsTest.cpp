@@ -46,6 +46,22 @@ std::ostream& operator<<(std::ostream& out, const Listed& e) {
              << "'";
 }
 
+// The errors of the source itself, notes left out, each with the detail that its message gives
+// after the reason.
+std::vector<Listed> ErrorsOf(const DiagnosticList& list) {
+  std::vector<Listed> errors;
+  for (const Diagnostic& d : list.Items) {
+    if (d.Note) continue;
+    EXPECT_EQ(d.Path, "");
+    const std::string reason = platform::ToUtf8(ResultCodeMessage(d.Code)) + ": ";
+    EXPECT_TRUE(d.Message.starts_with(reason)) << d.Message;
+    const std::string detail =
+        d.Message.starts_with(reason) ? d.Message.substr(reason.size()) : d.Message;
+    errors.push_back({d.Line, d.Column, static_cast<ErrorCode>(d.Code), detail});
+  }
+  return errors;
+}
+
 TEST_F(Diagnostics, EverySourceErrorInOrderAtItsPiece) {
   using enum ErrorCode;
   const struct {
@@ -95,18 +111,40 @@ TEST_F(Diagnostics, EverySourceErrorInOrderAtItsPiece) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const DiagnosticList list = ListFor(c.source);
-    std::vector<Listed> errors;
-    for (const Diagnostic& d : list.Items) {
-      if (d.Note) continue;
-      EXPECT_EQ(d.Path, "");
-      const std::string reason = platform::ToUtf8(ResultCodeMessage(d.Code)) + ": ";
-      ASSERT_TRUE(d.Message.starts_with(reason)) << d.Message;
-      errors.push_back(
-          {d.Line, d.Column, static_cast<ErrorCode>(d.Code), d.Message.substr(reason.size())});
-    }
-    EXPECT_EQ(errors, c.errors);
+    EXPECT_EQ(ErrorsOf(list), c.errors);
     EXPECT_FALSE(list.Truncated);
   }
+}
+
+// A text handed over with characters that the code page lacks: the messages name the pieces as
+// they were written, and columns count the characters of the line.
+TEST_F(Diagnostics, NameThePiecesWithTheCharactersOutsideTheCodePage) {
+  using enum ErrorCode;
+  CompileResult r;
+  const DiagnosticList list = ListFor(L({"a☃: jmp @b☃", "  db \"a☃b\" ; ☃", "☃ ax", "a☃: nop",
+                                         "include missing☃.inc", "mov al,\"★\""}),
+                                      &r);
+  EXPECT_EQ(ErrorsOf(list), (std::vector<Listed>{{1, 9, SymbolNotFound, "@b☃"},
+                                                 {2, 6, ValueOutOfRange, "\"a☃b\""},
+                                                 {3, 1, UnknownInstruction, "☃"},
+                                                 {4, 1, SymbolDuplicated, "a☃"},
+                                                 {5, 9, FileNotFound, "missing☃.inc"},
+                                                 {6, 8, ValueOutOfRange, "\"★\""}}));
+  // The first definition of the label, in the line as written.
+  const auto note = std::find_if(list.Items.begin(), list.Items.end(),
+                                 [](const Diagnostic& d) { return d.Note; });
+  ASSERT_NE(note, list.Items.end());
+  EXPECT_EQ(note->Line, 1);
+  EXPECT_EQ(note->Column, 1);
+
+  // An include file whose name has such a character is named by its path.
+  folder.Write("☃.inc", "nop\r\njmp @nowhere\r\n");
+  const DiagnosticList included = ListFor(L({"nop", "include ☃.inc"}), &r);
+  EXPECT_EQ(IncludePathOf(State(), r.file), "☃.inc");
+  ASSERT_EQ(included.Items.size(), 1u);
+  EXPECT_EQ(included.Items[0].Path, "☃.inc");
+  EXPECT_EQ(included.Items[0].Line, 2);
+  EXPECT_EQ(included.Items[0].Column, 5);
 }
 
 TEST_F(Diagnostics, ADuplicateLabelPointsAtItsFirstDefinition) {
