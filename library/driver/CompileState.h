@@ -207,9 +207,14 @@ struct CompileState {
 };
 
 // The one compile state of the loaded library.
+namespace detail {
+// Made when the program or library is loaded (nothing made before it uses it), so that a use is
+// a plain address and not a test whether it is made yet: the passes ask for it everywhere.
+inline CompileState state;
+}  // namespace detail
+
 inline CompileState& State() {
-  static CompileState state;
-  return state;
+  return detail::state;
 }
 
 // Sets InstructionKnown, OperandsValid, MemorySyntaxValid and OperandSyntaxValid as an encoding
