@@ -223,9 +223,8 @@ int Compile(const std::vector<std::string_view>& args) {
   CompileState& state = brisel::State();
   try {
     if (options->source == "-") {
-      // Lines are handed to the compiler joined by CR LF, as the library is given them.
-      state.Source = platform::NormaliseLineEnds(
-          platform::ReadDescriptorBytes(STDIN_FILENO, "standard input"));
+      state.Source = platform::ReadDescriptorBytes(STDIN_FILENO, "standard input");
+      platform::NormaliseLineEnds(state.Source);
     } else {
       if (!platform::IsRegularFile(FromUtf8(options->source))) {
         std::cerr << "brisel: cannot read " << options->source << ": not a readable file\n";

@@ -14,13 +14,13 @@ using namespace std::string_view_literals;  // literals whose length is known wh
 std::vector<std::u16string> IncludesNamedIn(std::string_view text, bool escaped,
                                             std::span<const std::u16string> folders) {
   std::vector<std::u16string> paths;
-  constexpr std::string_view kLineEnd = "\r\n"sv;
   // Only the lines that hold the word are cut into tokens.
   std::size_t from = 0;
   for (std::size_t at; (at = text.find("include"sv, from)) != std::string_view::npos;) {
-    const std::size_t before = text.rfind(kLineEnd, at);
-    const std::size_t start = before == std::string_view::npos ? 0 : before + kLineEnd.size();
-    const std::size_t end = std::min(text.find(kLineEnd, at), text.size());
+    const std::size_t before = text.rfind('\n', at);
+    const std::size_t start = before == std::string_view::npos ? 0 : before + 1;
+    const char* const lineEnd = FindLineEnd(text.data() + at, text.data() + text.size());
+    const auto end = static_cast<std::size_t>(lineEnd - text.data());
     const LineTokens tokens = TokeniseLine(text.substr(start, end - start), escaped);
     if (tokens.Mnemonic == "include"sv) {
       for (const std::string& operand : tokens.Operands)

@@ -10,6 +10,8 @@ namespace brisel {
 void StatementList::Clear() {
   items_.clear();
   blanks_.clear();
+  blankFiles_.resize(1);
+  lastBlankFile_ = 0;
   counted_ = 0;
   last_ = {};
   labels_.Clear();
@@ -24,7 +26,14 @@ void StatementList::CheckRoom() const {
 void StatementList::CountBlank(Int16 line, std::string_view file) {
   CheckRoom();
   ++counted_;
-  blanks_.push_back({file, static_cast<std::uint32_t>(items_.size()), line});
+  // Blank statements come in runs of one file: the last file named is the one looked for first.
+  if (blankFiles_[lastBlankFile_] != file) {
+    const auto found = std::find(blankFiles_.begin(), blankFiles_.end(), file);
+    lastBlankFile_ = static_cast<std::size_t>(found - blankFiles_.begin());
+    if (found == blankFiles_.end()) blankFiles_.push_back(file);
+  }
+  blanks_.push_back({static_cast<std::uint32_t>(items_.size()), line,
+                     static_cast<std::uint16_t>(lastBlankFile_)});
   last_ = {line, file};
 }
 

@@ -54,9 +54,9 @@ struct Statement {
 // not stored, since no pass does anything with it. What the listing needs of it is kept: where it
 // stood, and which statement was stored next (its offset is that statement's).
 struct BlankStatement {
-  std::string_view File;
   std::uint32_t Next = 0;  // the index of the statement stored after it
   Int16 Line = 0;
+  std::uint16_t File = 0;  // which of the list's files: StatementList::FileOf names it
 };
 
 // Where a statement stands: its line and its file.
@@ -75,6 +75,8 @@ class StatementList {
   // Every statement, stored or blank.
   Int16 Counted() const { return counted_; }
   const std::vector<BlankStatement>& Blanks() const { return blanks_; }
+  // The file of a blank statement, as a statement's File names it.
+  std::string_view FileOf(const BlankStatement& blank) const { return blankFiles_[blank.File]; }
   // The place of the last statement, stored or blank, if there is one: a walk over every
   // statement ends there.
   const StatementPlace* Last() const { return counted_ > 0 ? &last_ : nullptr; }
@@ -85,6 +87,11 @@ class StatementList {
   const std::vector<Statement>& Items() const { return items_; }
 
   void Clear();
+  // Makes room for `count` statements and as many blank ones.
+  void Reserve(std::size_t count) {
+    items_.reserve(count);
+    blanks_.reserve(count);
+  }
   // Appends, unless an earlier statement carries the same label (then false); faults when the list
   // already counts 32767 statements. The statement's texts must outlive the list's next Clear. Sets
   // the appended statement's HasReference.
@@ -104,6 +111,8 @@ class StatementList {
 
   std::vector<Statement> items_;
   std::vector<BlankStatement> blanks_;
+  std::vector<std::string_view> blankFiles_{std::string_view()};  // the main text first
+  std::size_t lastBlankFile_ = 0;
   Int16 counted_ = 0;
   StatementPlace last_;
   TextMap<int> labels_;
@@ -198,9 +207,14 @@ struct CompileState {
 };
 
 // The one compile state of the loaded library.
+namespace detail {
+// Made when the program or library is loaded (nothing made before it uses it), so that a use is
+// a plain address and not a test whether it is made yet: the passes ask for it everywhere.
+inline CompileState state;
+}  // namespace detail
+
 inline CompileState& State() {
-  static CompileState state;
-  return state;
+  return detail::state;
 }
 
 // Sets InstructionKnown, OperandsValid, MemorySyntaxValid and OperandSyntaxValid as an encoding

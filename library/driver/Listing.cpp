@@ -44,7 +44,7 @@ std::string Utf8(std::string_view text, bool escaped) {
 class ListingWriter {
  public:
   explicit ListingWriter(const brisel::StatementList& list, unsigned endOffset)
-      : list_(list.Items()), blanks_(list.Blanks()), endOffset_(endOffset) {}
+      : statements_(list), list_(list.Items()), blanks_(list.Blanks()), endOffset_(endOffset) {}
 
   // Lists one source line with the statements that came from it.
   // `file` is the statements' name of the file, "" for the main text.
@@ -63,7 +63,7 @@ class ListingWriter {
       ++next_;
     }
     // A blank statement stands where the statement stored after it begins.
-    if (!offset && nextBlank_ < blanks_.size() && blanks_[nextBlank_].File == file &&
+    if (!offset && nextBlank_ < blanks_.size() && statements_.FileOf(blanks_[nextBlank_]) == file &&
         blanks_[nextBlank_].Line == number) {
       const std::size_t after = blanks_[nextBlank_++].Next;
       offset = after < list_.size() ? static_cast<std::uint16_t>(list_[after].Offset) : endOffset_;
@@ -100,6 +100,7 @@ class ListingWriter {
     out_ += '\n';
   }
 
+  const StatementList& statements_;
   const std::vector<Statement>& list_;
   const std::vector<brisel::BlankStatement>& blanks_;
   unsigned endOffset_;  // where the last statement ends

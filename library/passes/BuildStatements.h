@@ -42,17 +42,20 @@ inline const char* FindLineFeed(const char* p, const char* end) {
   return found ? static_cast<const char*>(found) : end;
 }
 
-// The lines of a source text handed in as a string: cut at CR LF pairs only.
+// A line of source bytes ends at a LF, a CR right before it belonging to the line end: a file's
+// lone CR is made a LF when it is read, and a text's lone CR or LF is escaped, so that the lines
+// are the ones that the file or the text has.
 std::vector<std::string_view> SourceLines(std::string_view text);
 
-// Where the line that starts at `line` ends: at the CR of the first CR LF pair in [line, end), or
-// at end. A LF preceded by a CR ends the line; any other LF or CR is a character of it.
+// Where the line that starts at `line` ends: at its line end in [line, end), or at end.
 inline const char* FindLineEnd(const char* line, const char* end) {
-  for (const char* at = line;; ++at) {
-    at = FindLineFeed(at, end);
-    if (at == end) return end;
-    if (at != line && at[-1] == '\r') return at - 1;
-  }
+  const char* const feed = FindLineFeed(line, end);
+  return feed != end && feed != line && feed[-1] == '\r' ? feed - 1 : feed;
+}
+
+// Where the line after one that ends at `lineEnd` (a line end, not the end of the text) starts.
+inline const char* NextLine(const char* lineEnd) {
+  return lineEnd + (*lineEnd == '\r' ? 2 : 1);
 }
 
 // The same lines one at a time.
@@ -67,7 +70,7 @@ class SourceLineReader {
     if (lineEnd == end_)
       done_ = true;
     else
-      next_ = lineEnd + 2;  // behind the CR LF
+      next_ = NextLine(lineEnd);
     return true;
   }
 

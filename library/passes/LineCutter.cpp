@@ -20,7 +20,7 @@ enum class Kind : std::uint8_t {
   kColon,
   kSemicolon,
   kQuote,
-  kReturn,  // a CR, which ends the line when a LF follows
+  kReturn,  // a CR, which ends the line when a LF follows, or a LF
   kEnd,     // the end of the line
 };
 
@@ -32,6 +32,7 @@ constexpr auto kKinds = [] {
   kinds[';'] = Kind::kSemicolon;
   kinds['"'] = Kind::kQuote;
   kinds['\r'] = Kind::kReturn;
+  kinds['\n'] = Kind::kReturn;
   return kinds;
 }();
 
@@ -127,7 +128,8 @@ class SimpleLineScanner {
   Kind Here() const {
     if (p_ == end_) return Kind::kEnd;
     const Kind kind = KindOf(*p_);
-    if (kind == Kind::kReturn && p_ + 1 != end_ && p_[1] == '\n') return Kind::kEnd;
+    if (kind == Kind::kReturn && (*p_ == '\n' || (p_ + 1 != end_ && p_[1] == '\n')))
+      return Kind::kEnd;
     return kind;
   }
 
@@ -169,7 +171,7 @@ bool LineCutter::Next(LineView& line) {
   if (lineEnd == end_)
     done_ = true;
   else
-    line_ = lineEnd + 2;  // behind the CR LF
+    line_ = NextLine(lineEnd);
   return true;
 }
 

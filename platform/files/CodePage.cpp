@@ -2,11 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace platform {
 namespace {
@@ -71,31 +66,8 @@ constexpr auto kFrom1251 = [] {
   return t;
 }();
 
-// The first CR or LF in [p, end), or end; sixteen bytes are looked at a time where the processor
-// compares sixteen at once.
-const char* FindLineBreak(const char* p, const char* end) {
-#if defined(__SSE2__)
-  const __m128i lf = _mm_set1_epi8('\n');
-  const __m128i cr = _mm_set1_epi8('\r');
-  for (; end - p >= 16; p += 16) {
-    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    const int found =
-        _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(block, lf), _mm_cmpeq_epi8(block, cr)));
-    if (found != 0) return p + std::countr_zero(static_cast<unsigned>(found));
-  }
-#endif
-  for (; p != end; ++p) {
-    if (*p == '\r' || *p == '\n') return p;
-  }
-  return end;
-}
-
 // The byte that starts an escaped character; the code page has no character of its own for it.
 constexpr char kEscape = '\x98';
-
-std::optional<std::uint8_t> PlainByte(char16_t c) {
-  return c == 0x0098 ? std::nullopt : CharTo1251(c);
-}
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
@@ -121,84 +93,53 @@ std::u16string Decode1251(std::string_view bytes) {
   return out;
 }
 
-std::string NormaliseLineEnds(std::string_view bytes) {
-  LineEndNormaliser normaliser(bytes.size());
-  normaliser.Add(bytes);
-  return normaliser.Finish();
+void NormaliseLineEnds(std::string& bytes) {
+  if (bytes.starts_with(kByteOrderMark)) bytes.erase(0, kByteOrderMark.size());
+  // Lone CRs are rare (old files); most files have none, and are passed over at once.
+  for (std::size_t at = bytes.find('\r'); at != std::string::npos; at = bytes.find('\r', at + 1)) {
+    if (at + 1 == bytes.size() || bytes[at + 1] != '\n') bytes[at] = '\n';
+  }
+  if (!bytes.empty() && bytes.back() != '\n') bytes += '\n';
 }
 
 std::u16string Decode1251Lines(std::string_view bytes) {
-  return Decode1251(NormaliseLineEnds(bytes));
-}
-
-LineEndNormaliser::LineEndNormaliser(std::size_t expectedBytes) {
-  // A LF without a CR takes two bytes; room for a line end every eight bytes holds the texts of
-  // programs (lines are longer), and the text grows for one that needs more.
-  text_.reserve(expectedBytes + expectedBytes / 8 + 2);
-}
-
-void LineEndNormaliser::Add(std::string_view bytes) {
-  // The first bytes are held back while they may be the mark; when they turn out not to be, they
-  // are text.
-  while (!pastMark_ && !bytes.empty()) {
-    if (bytes.front() == kByteOrderMark[markBytes_]) {
-      bytes.remove_prefix(1);
-      pastMark_ = ++markBytes_ == kByteOrderMark.size();
-    } else {
-      pastMark_ = true;
-      Copy(kByteOrderMark.substr(0, markBytes_));
-    }
+  if (bytes.starts_with(kByteOrderMark)) bytes.remove_prefix(kByteOrderMark.size());
+  std::u16string text;
+  text.reserve(bytes.size() + bytes.size() / 8 + 2);
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    const char c = bytes[i];
+    if (c == '\n' && i > 0 && bytes[i - 1] == '\r') continue;  // its CR wrote the pair
+    if (c == '\r' || c == '\n')
+      text += u"\r\n";
+    else
+      text += CharFrom1251(static_cast<std::uint8_t>(c));
   }
-  Copy(bytes);
-}
-
-void LineEndNormaliser::Copy(std::string_view bytes) {
-  if (bytes.empty()) return;
-  const char* p = bytes.data();
-  const char* const end = p + bytes.size();
-  // A LF right behind a CR whose CR LF is written already (the pieces were cut between them).
-  if (afterCr_ && *p == '\n') ++p;
-  afterCr_ = false;
-  while (p != end) {
-    const char* const lineBreak = FindLineBreak(p, end);
-    text_.append(p, lineBreak);
-    if (lineBreak == end) break;
-    text_ += "\r\n";
-    p = lineBreak + 1;
-    if (*lineBreak == '\r') {
-      if (p == end)
-        afterCr_ = true;
-      else if (*p == '\n')
-        ++p;
-    }
-  }
-  lineOpen_ = bytes.back() != '\r' && bytes.back() != '\n';
-}
-
-std::string LineEndNormaliser::Finish() {
-  if (!pastMark_) {
-    pastMark_ = true;
-    Copy(kByteOrderMark.substr(0, markBytes_));
-  }
-  if (lineOpen_) text_ += "\r\n";
-  std::string text = std::move(text_);
-  *this = LineEndNormaliser();
+  if (!bytes.empty() && bytes.back() != '\r' && bytes.back() != '\n') text += u"\r\n";
   return text;
 }
 
 std::string EncodeSourceText(std::u16string_view text, bool& escaped) {
-  escaped = std::any_of(text.begin(), text.end(), [](char16_t c) { return !PlainByte(c); });
+  // Only a CR LF pair ends a line of such a text.
+  const auto plain = [&](std::size_t i) -> std::optional<std::uint8_t> {
+    const char16_t c = text[i];
+    if (c == u'\r' && (i + 1 == text.size() || text[i + 1] != u'\n')) return std::nullopt;
+    if (c == u'\n' && (i == 0 || text[i - 1] != u'\r')) return std::nullopt;
+    return c == 0x0098 ? std::nullopt : CharTo1251(c);
+  };
+  escaped = false;
   std::string out;
   out.reserve(text.size());
-  for (const char16_t c : text) {
-    if (const std::optional<std::uint8_t> code = PlainByte(c)) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (const std::optional<std::uint8_t> code = plain(i)) {
       out += static_cast<char>(*code);
-    } else {
-      out += kEscape;
-      out += static_cast<char>(0x80 | (c >> 10));
-      out += static_cast<char>(0x80 | ((c >> 5) & 0x1F));
-      out += static_cast<char>(0x80 | (c & 0x1F));
+      continue;
     }
+    const char16_t c = text[i];
+    escaped = true;
+    out += kEscape;
+    out += static_cast<char>(0x80 | (c >> 10));
+    out += static_cast<char>(0x80 | ((c >> 5) & 0x1F));
+    out += static_cast<char>(0x80 | (c & 0x1F));
   }
   return out;
 }

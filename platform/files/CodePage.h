@@ -17,39 +17,21 @@ std::optional<std::uint8_t> CharTo1251(char16_t ch);
 
 std::u16string Decode1251(std::string_view bytes);
 
-// A whole Windows-1251 text file as the compiler reads it: its bytes, each line ending with CR LF
-// (a line of the file ends at CR LF, CR or LF, and a last line without an end gets one), a UTF-8
-// byte-order mark at its start skipped.
-std::string NormaliseLineEnds(std::string_view bytes);
+// A whole Windows-1251 text file made the bytes that the compiler reads, in place: a UTF-8
+// byte-order mark at its start dropped, a CR that no LF follows made a LF, and a LF put behind a
+// last line that has no line end. A line then ends at a LF, or at a CR LF pair.
+void NormaliseLineEnds(std::string& bytes);
 
-// The same bytes as characters.
+// The file's characters as one text whose lines each end with CR LF: a line of the file ends at
+// CR LF, CR or LF, and a UTF-8 byte-order mark at its start is skipped.
 std::u16string Decode1251Lines(std::string_view bytes);
 
-// NormaliseLineEnds for a file that arrives in pieces (read a piece at a time, say): the pieces may
-// be cut anywhere, inside the byte-order mark or between a CR and its LF as well.
-class LineEndNormaliser {
- public:
-  // The text is made room for once, for `expectedBytes` bytes (it grows when more come).
-  explicit LineEndNormaliser(std::size_t expectedBytes = 0);
-  void Add(std::string_view bytes);
-  // The text of all the pieces; the normaliser is left empty.
-  std::string Finish();
-
- private:
-  void Copy(std::string_view bytes);
-
-  std::string text_;
-  std::size_t markBytes_ = 0;  // how much of a byte-order mark the file has started with so far
-  bool pastMark_ = false;      // the file has shown whether it starts with the mark
-  bool afterCr_ = false;       // the last byte decoded was a CR (a LF right behind it is its pair)
-  bool lineOpen_ = false;      // the last byte decoded was no line end
-};
-
-// The bytes that the compiler reads for a text handed over as characters: each character's
-// Windows-1251 byte. When the text holds a character that the code page has not (or U+0098, which
-// reads back from the byte 98h), every such character becomes four bytes instead, 98h and three
-// of 80h..BFh that carry its code, and `escaped` is set: the bytes then read back as the same
-// characters, and no such character can be taken for a blank, comma, quote or line end.
+// The bytes that the compiler reads for a text handed over as characters, whose lines end at
+// CR LF: each character's Windows-1251 byte. A character that the code page has not, U+0098
+// (which reads back from the byte 98h), and a CR or LF that is no part of a CR LF pair, becomes
+// four bytes instead, 98h and three of 80h..BFh that carry its code, and `escaped` is set: the
+// bytes then read back as the same characters, and no such character can be taken for a line end,
+// blank, comma or quote.
 std::string EncodeSourceText(std::u16string_view text, bool& escaped);
 
 // The characters of such bytes; with `escaped` clear, every byte is one character.

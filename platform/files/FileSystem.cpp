@@ -132,9 +132,11 @@ std::string ReadDescriptorBytes(int descriptor, std::string_view name) {
 
 std::string ReadTextLines(std::u16string_view path) {
   const Descriptor fd = OpenForReading(path);
-  LineEndNormaliser normaliser(std::min(StatedSize(fd.Get()), kMaxFileBytes));
-  ReadPieces(fd.Get(), ToUtf8(path), [&](std::string_view piece) { normaliser.Add(piece); });
-  return normaliser.Finish();
+  std::string bytes;
+  bytes.reserve(std::min(StatedSize(fd.Get()), kMaxFileBytes) + 1);  // and a last LF
+  ReadPieces(fd.Get(), ToUtf8(path), [&](std::string_view piece) { bytes.append(piece); });
+  NormaliseLineEnds(bytes);
+  return bytes;
 }
 
 TextLineReader::TextLineReader(std::u16string_view path) : bytes_(ReadFileBytes(path)) {
