@@ -1,5 +1,5 @@
-// The line-end normaliser, which looks for line ends a block at a time, against a plain reading
-// byte by byte.
+// Reading a source file: the bytes that the compiler reads and the characters of its lines,
+// against a plain reading byte by byte.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,7 +7,9 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
+#include "library/passes/BuildStatements.h"
 #include "platform/files/CodePage.h"
 #include "platform/files/FileSystem.h"
 #include "support/TempFolder.h"
@@ -15,43 +17,51 @@
 namespace platform {
 namespace {
 
-// The file's bytes read the plain way: the mark skipped, each line end (CR LF, CR, LF) as CR LF,
-// and one more behind a last line that has none.
+constexpr std::string_view kMark = "\xEF\xBB\xBF";
+
+// The bytes that the compiler reads, the plain way: the mark skipped, a CR that no LF follows
+// made a LF, and a LF behind a last line that has no line end.
 std::string ByteByByte(std::string_view bytes) {
-  if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
+  if (bytes.starts_with(kMark)) bytes.remove_prefix(kMark.size());
   std::string text;
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    const bool loneCr = bytes[i] == '\r' && (i + 1 == bytes.size() || bytes[i + 1] != '\n');
+    text += loneCr ? '\n' : bytes[i];
+  }
+  if (!text.empty() && text.back() != '\n') text += '\n';
+  return text;
+}
+
+// The file's characters the plain way: the mark skipped, each byte through the table, each line
+// end (CR LF, CR, LF) as CR LF, and one more behind a last line that has none.
+std::u16string CharByChar(std::string_view bytes) {
+  if (bytes.starts_with(kMark)) bytes.remove_prefix(kMark.size());
+  std::u16string text;
   for (std::size_t i = 0; i < bytes.size(); ++i) {
     const char c = bytes[i];
     if (c == '\r' || c == '\n') {
       if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
-      text += "\r\n";
+      text += u"\r\n";
     } else {
-      text += c;
+      text += CharFrom1251(static_cast<std::uint8_t>(c));
     }
   }
-  if (!bytes.empty() && bytes.back() != '\r' && bytes.back() != '\n') text += "\r\n";
+  if (!bytes.empty() && bytes.back() != '\r' && bytes.back() != '\n') text += u"\r\n";
   return text;
 }
 
-// Each byte through the table.
-std::u16string CharByChar(std::string_view bytes) {
-  std::u16string text;
-  for (const char c : bytes) text += CharFrom1251(static_cast<std::uint8_t>(c));
-  return text;
-}
-
-// NormaliseLineEnds gives the bytes of the plain reading, and Decode1251Lines their characters.
+// NormaliseLineEnds gives the bytes of the plain reading, and Decode1251Lines the characters.
 ::testing::AssertionResult ReadsByteByByte(std::string_view bytes) {
-  const std::string expected = ByteByByte(bytes);
-  if (NormaliseLineEnds(bytes) != expected)
+  std::string normalised(bytes);
+  NormaliseLineEnds(normalised);
+  if (normalised != ByteByByte(bytes))
     return ::testing::AssertionFailure() << "NormaliseLineEnds differs";
-  if (Decode1251Lines(bytes) != CharByChar(expected))
+  if (Decode1251Lines(bytes) != CharByChar(bytes))
     return ::testing::AssertionFailure() << "Decode1251Lines differs";
   return ::testing::AssertionSuccess();
 }
 
-// A long text is read in blocks; wherever they meet, the text must be the one a byte-by-byte
-// reading gives.
+// A long text dense in line ends of every kind reads as a byte-by-byte reading gives it.
 TEST(CodePage, ALongTextReadsAsItsBytesOneByOne) {
   std::mt19937 rng(3);
   const char* pieces[] = {"mov ax,5", "\r", "\n", "\r\n", "\xC0\xFF", " ", ";x", "\n\n", "\r\r"};
@@ -61,9 +71,9 @@ TEST(CodePage, ALongTextReadsAsItsBytesOneByOne) {
   EXPECT_TRUE(ReadsByteByByte(bytes));
 }
 
-// Line ends are looked for in blocks; a line end or a byte outside ASCII at any place of a block,
-// or two of them anywhere, a CR at a block's end with its LF at the next one's start among them,
-// must give the text a byte-by-byte reading gives. Texts of every length up to a few blocks.
+// A line end or a byte outside ASCII at any place of a text, or two of them anywhere (a CR right
+// before a LF, a CR last, among them), gives the text a byte-by-byte reading gives. Texts of
+// every length up to 200 bytes.
 TEST(CodePage, LineEndsAndHighBytesReadAtEveryPlace) {
   const char specials[] = {'\n', '\r', '\xC0', '\x98', '\xFF'};
   for (std::size_t length = 0; length <= 200; ++length) {
@@ -93,7 +103,7 @@ TEST(CodePage, LineEndsAndHighBytesReadAtEveryPlace) {
   }
 }
 
-// Random texts dense in line ends, of lengths around the block sizes.
+// Random texts dense in line ends, short and long.
 TEST(CodePage, RandomTextsReadAsTheirBytesOneByOne) {
   std::mt19937 rng(7);
   const char alphabet[] = {'a', ' ', '\r', '\n', '\xC0', '\x80', '\x7F', '\0'};
@@ -104,47 +114,26 @@ TEST(CodePage, RandomTextsReadAsTheirBytesOneByOne) {
   }
 }
 
-// A file read in pieces: wherever the pieces are cut (inside the mark, between a CR and its LF,
-// down to one byte a piece), the text is the one the whole file gives.
-TEST(CodePage, TextInPiecesReadsAsTheWhole) {
+// Texts at the edges, the mark and CRs among them, and every start of each (cut inside the mark,
+// between a CR and its LF).
+TEST(CodePage, EveryStartOfEdgeTextsReadsAsItsBytes) {
   const std::string texts[] = {
       "\xEF\xBB\xBFmov ax,5\r\n\r\rnop\n\xC0\xFF\r",
       "\xEF\xBB\r\n\n\r" + std::string(100, 'x') + "\r\n" + std::string(70, '\n'),
-      "\xEF",
-      "",
+      "\xEF\xBB\xBF\xEF\xBB\xBF\r",
+      "\r\r\n\n\r",
   };
   for (const std::string& bytes : texts) {
-    const std::string expected = ByteByByte(bytes);
-    for (std::size_t cut = 0; cut <= bytes.size(); ++cut) {
-      LineEndNormaliser normaliser(cut);
-      normaliser.Add(std::string_view(bytes).substr(0, cut));
-      normaliser.Add(std::string_view(bytes).substr(cut));
-      ASSERT_TRUE(normaliser.Finish() == expected) << cut;
-    }
-    LineEndNormaliser normaliser;
-    for (const char c : bytes) normaliser.Add(std::string_view(&c, 1));
-    ASSERT_TRUE(normaliser.Finish() == expected);
-    // Finish leaves it empty: a second file read with it starts afresh, mark and all.
-    normaliser.Add(bytes);
-    ASSERT_TRUE(normaliser.Finish() == expected);
+    for (std::size_t cut = 0; cut <= bytes.size(); ++cut)
+      ASSERT_TRUE(ReadsByteByByte(std::string_view(bytes).substr(0, cut))) << cut;
   }
-  std::mt19937 rng(5);
-  std::string bytes = "\xEF\xBB\xBF";
-  const char* pieces[] = {"ld ax,5", "\r", "\n", "\r\n", "\xC0\xFF", " ", "\n\n", "\r\r"};
-  while (bytes.size() < 300000) bytes += pieces[rng() % std::size(pieces)];
-  LineEndNormaliser normaliser(1000);  // less than comes: the text grows
-  for (std::size_t start = 0; start < bytes.size();) {
-    const std::size_t n = std::min<std::size_t>(rng() % 70000, bytes.size() - start);
-    normaliser.Add(std::string_view(bytes).substr(start, n));
-    start += n;
-  }
-  EXPECT_TRUE(normaliser.Finish() == ByteByByte(bytes));
 }
 
-// A source file is normalised as it is read, a chunk at a time: a file of many chunks, with a CR
-// LF pair and a byte outside ASCII cut by every chunk size up to 64 KB, gives the text a
-// byte-by-byte reading gives; so do an empty file and one that is only the byte-order mark. The
-// reader of single lines cuts the same lines.
+// A source file is read a chunk at a time and then made the compiler's bytes: a file of many
+// chunks, with a CR LF pair and a byte outside ASCII cut by every chunk size up to 64 KB, gives
+// the bytes a byte-by-byte reading gives; so do an empty file and one that is only the byte-order
+// mark. The lines that pass 1 cuts from those bytes are the ones that the reader of an include
+// file's lines gives, and an empty last one.
 TEST(CodePage, FileReadsAsItsBytesOneByOne) {
   testing_support::TempFolder folder;
   std::string bytes = "\xEF\xBB\xBFstart:\n";
@@ -156,15 +145,20 @@ TEST(CodePage, FileReadsAsItsBytesOneByOne) {
   }
   while (bytes.size() < 300 * 1024) bytes += "mov ax,5\r\n";
   bytes += "end";
-  const std::pair<std::string, std::string> files[] = {
-      {"long.asm", bytes}, {"empty.asm", ""}, {"mark.asm", "\xEF\xBB\xBF"}, {"a.asm", "a"}};
+  const std::pair<std::string, std::string> files[] = {{"long.asm", bytes},
+                                                       {"empty.asm", ""},
+                                                       {"mark.asm", "\xEF\xBB\xBF"},
+                                                       {"a.asm", "a"},
+                                                       {"cr.asm", "a\rb\r\r\nc\r"}};
   for (const auto& [name, content] : files) {
     folder.Write(name, content);
-    EXPECT_TRUE(ReadTextLines(FromUtf8(name)) == ByteByByte(content)) << name;
+    const std::string read = ReadTextLines(FromUtf8(name));
+    EXPECT_TRUE(read == ByteByByte(content)) << name;
+    std::vector<std::string_view> lines;
     TextLineReader reader(FromUtf8(name));
-    std::string lines;
-    for (std::string_view line; reader.Next(line);) (lines += line) += "\r\n";
-    EXPECT_TRUE(lines == ByteByByte(content)) << name;
+    for (std::string_view line; reader.Next(line);) lines.push_back(line);
+    if (!read.empty()) lines.emplace_back();
+    EXPECT_TRUE(brisel::SourceLines(read) == lines) << name;
   }
   EXPECT_THROW(ReadTextLines(u"missing.asm"), FileError);
   EXPECT_THROW(TextLineReader(u"missing.asm"), FileError);

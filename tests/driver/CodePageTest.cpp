@@ -60,8 +60,9 @@ TEST(CodePage, ByteOrderMarkIsSkippedOnlyWhole) {
 }
 
 // A text handed over as characters becomes its code-page bytes; only when it holds a character
-// that the code page lacks (or U+0098, which the byte 98h reads back as) does each such character
-// become an escape of four bytes, and the bytes read back as the text either way.
+// that the code page lacks (or U+0098, which the byte 98h reads back as, or a CR or LF that ends
+// no line, since only CR LF does in such a text) does each such character become an escape of
+// four bytes, and the bytes read back as the text either way.
 TEST(SourceText, BecomesCodePageBytesThatReadBackAsTheText) {
   const std::string escapedSnowman = EncodeSourceTextOf(u"\u2603");
   const struct {
@@ -79,6 +80,11 @@ TEST(SourceText, BecomesCodePageBytesThatReadBackAsTheText) {
       {u"a\u2603: db \"\u2605\"", "", true},
       {u"\u00FC\u4E00\U0001F600", "", true},
       {u"\xD800x", "", true},  // a lone surrogate is a character like any other
+      {u"a\r\n\r\nb\r\n", "a\r\n\r\nb\r\n", false},
+      {u"a\rb", "", true},
+      {u"a\nb", "", true},
+      {u"\n\r", "", true},
+      {u"\r\r\n", "", true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(ToUtf8(c.text));
@@ -97,9 +103,10 @@ TEST(SourceText, BecomesCodePageBytesThatReadBackAsTheText) {
   EXPECT_TRUE(escaped);
 }
 
-// Every UTF-16 code unit on its own: a character of the code page but U+0098 is its one byte; any
-// other is 98h and three bytes of 80h..BFh, so that none can be taken for a blank, comma, quote,
-// colon, semicolon, digit or line end, and it reads back as the unit it was, in four bytes.
+// Every UTF-16 code unit on its own: a character of the code page is its one byte, but U+0098 and
+// a CR or LF that is no part of a CR LF pair; any other is 98h and three bytes of 80h..BFh, so
+// that none can be taken for a blank, comma, quote, colon, semicolon, digit or line end, and it
+// reads back as the unit it was, in four bytes.
 TEST(SourceText, EveryCharacterReadsBackAsItself) {
   std::u16string all;
   for (std::uint32_t unit = 0; unit <= 0xFFFF; ++unit) {
@@ -108,7 +115,7 @@ TEST(SourceText, EveryCharacterReadsBackAsItself) {
     bool escaped = false;
     const std::string bytes = EncodeSourceText(text, escaped);
     const std::optional<std::uint8_t> code = CharTo1251(text[0]);
-    if (code && unit != 0x98) {
+    if (code && unit != 0x98 && unit != '\r' && unit != '\n') {
       ASSERT_FALSE(escaped) << unit;
       ASSERT_EQ(bytes, std::string(1, static_cast<char>(*code))) << unit;
     } else {

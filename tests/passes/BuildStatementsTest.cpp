@@ -105,18 +105,19 @@ TEST(TokeniseLine, CutsLabelMnemonicAndOperands) {
   }
 }
 
-TEST(SourceLines, CutsAtCrLfPairsOnly) {
+// A line ends at a LF, a CR right before it being part of the line end; a CR alone is a character
+// of its line (a file's lone CR is made a LF when it is read, a text's is escaped).
+TEST(SourceLines, EndAtALineFeed) {
   EXPECT_TRUE(SourceLines("").empty());
-  EXPECT_EQ(SourceLines("a\r\nb").size(), 2u);
-  EXPECT_EQ(SourceLines("a\r\n").size(), 2u);
-  const auto lines = SourceLines("a\rb\nc\r\nd");
-  ASSERT_EQ(lines.size(), 2u);
-  EXPECT_EQ(lines[0], "a\rb\nc");
   using Lines = std::vector<std::string_view>;
+  EXPECT_EQ(SourceLines("a\r\nb"), (Lines{"a", "b"}));
+  EXPECT_EQ(SourceLines("a\r\n"), (Lines{"a", ""}));
+  EXPECT_EQ(SourceLines("a\rb\nc\r\nd"), (Lines{"a\rb", "c", "d"}));
   EXPECT_EQ(SourceLines("\r\n\r\n"), (Lines{"", "", ""}));
-  EXPECT_EQ(SourceLines("\n\r\n"), (Lines{"\n", ""}));
-  EXPECT_EQ(SourceLines("\r\r\nx\n"), (Lines{"\r", "x\n"}));
-  EXPECT_EQ(SourceLines("\n"), (Lines{"\n"}));
+  EXPECT_EQ(SourceLines("\n\r\n"), (Lines{"", "", ""}));
+  EXPECT_EQ(SourceLines("\r\r\nx\n"), (Lines{"\r", "x", ""}));
+  EXPECT_EQ(SourceLines("\n"), (Lines{"", ""}));
+  EXPECT_EQ(SourceLines("\r"), (Lines{"\r"}));
 }
 
 class Pass1Test : public testing_support::CompileTest {

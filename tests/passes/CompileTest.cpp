@@ -140,7 +140,8 @@ TEST_F(Compiles, SourcesGiveTheirCodeLineAndBytes) {
 
 // A text handed over with characters that the code page lacks: each is a character of its own,
 // in labels, references and comments alike; only as a value (a db string or a character literal)
-// is it out of range. U+0098 and the letters of the code page are their bytes.
+// is it out of range. U+0098 and the letters of the code page are their bytes, and so is a CR or
+// LF that ends no line.
 TEST_F(Compiles, CharactersOutsideTheCodePageAreCharactersOfTheirOwn) {
   const Case cases[] = {
       {"labels that differ in such a character", L({"a☃: nop", "a★: nop", "a?: nop", "a: nop"}), 0,
@@ -162,6 +163,12 @@ TEST_F(Compiles, CharactersOutsideTheCodePageAreCharactersOfTheirOwn) {
       {"as a mnemonic", L({"nop", "☃ ax"}), 1, 2, nullptr},
       {"a label defined twice", L({"a☃: nop", "a★: nop", "a☃: nop"}), 10, 3, nullptr},
       {"a label that is not there", L({"a☃: nop", "jmp @a★"}), 3, 2, nullptr},
+      // Only CR LF ends a line of such a text: a CR or LF alone is a character of its line.
+      {"a lone LF", "nop\nnop\r\n", 1, 1, nullptr},
+      {"a lone CR", "nop\rfrob\r\nnop\r\n", 1, 1, nullptr},
+      {"in labels", "a\r: nop\r\njmp @a\r\r\n", 0, 3, "90 EB FD"},
+      {"as values", "db \"\n\"\r\nmov al,\"\r\"\r\n", 0, 3, "0A B0 0D"},
+      {"a line of a lone LF", "nop\r\n\n\r\nnop\r\n", 1, 2, nullptr},
   };
   for (const Case& c : cases) Expect(c);
 }
