@@ -127,19 +127,22 @@ std::string EncodeSourceText(std::u16string_view text, bool& escaped) {
     return c == 0x0098 ? std::nullopt : CharTo1251(c);
   };
   escaped = false;
-  std::string out;
-  out.reserve(text.size());
+  std::string out(text.size(), '\0');
+  std::size_t n = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
-    if (const std::optional<std::uint8_t> code = plain(i)) {
-      out += static_cast<char>(*code);
-      continue;
-    }
     const char16_t c = text[i];
-    escaped = true;
-    out += kEscape;
-    out += static_cast<char>(0x80 | (c >> 10));
-    out += static_cast<char>(0x80 | ((c >> 5) & 0x1F));
-    out += static_cast<char>(0x80 | (c & 0x1F));
+    if (c < 0x80 && c != u'\r' && c != u'\n') {  // most characters
+      out[n++] = static_cast<char>(c);
+    } else if (const std::optional<std::uint8_t> code = plain(i)) {
+      out[n++] = static_cast<char>(*code);
+    } else {
+      escaped = true;
+      out.resize(out.size() + 3);
+      out[n++] = kEscape;
+      out[n++] = static_cast<char>(0x80 | (c >> 10));
+      out[n++] = static_cast<char>(0x80 | ((c >> 5) & 0x1F));
+      out[n++] = static_cast<char>(0x80 | (c & 0x1F));
+    }
   }
   return out;
 }
