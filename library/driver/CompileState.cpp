@@ -127,6 +127,18 @@ std::u16string SourceCharacters(const CompileState& s, std::string_view text) {
   return platform::DecodeSourceBytes(text, s.CurrentFile.empty() && s.SourceEscaped);
 }
 
+std::string MainTextBytes(const CompileState& s, std::u16string_view text) {
+  if (s.SourceEscaped) {
+    bool escaped = false;
+    return platform::EncodeSourceText(text, escaped);
+  }
+  // The characters come from the main text's bytes, each of which has its character.
+  std::string bytes;
+  bytes.reserve(text.size());
+  for (const char16_t c : text) bytes += static_cast<char>(platform::CharTo1251(c).value_or('?'));
+  return bytes;
+}
+
 std::u16string FileCharacters(const CompileState& s, std::string_view file) {
   return platform::DecodeSourceBytes(file, s.SourceEscaped);
 }

@@ -247,6 +247,9 @@ void UseSourceText(CompileState& state);
 // The characters of source text from the current file (the main text's may be escaped).
 std::u16string SourceCharacters(const CompileState& state, std::string_view text);
 
+// The bytes that the main text would write for `text` (an include file's name, say).
+std::string MainTextBytes(const CompileState& state, std::u16string_view text);
+
 // The name of a file of the compile as a result shows it: "" for the main text.
 std::u16string FileCharacters(const CompileState& state, std::string_view file);
 

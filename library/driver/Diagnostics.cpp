@@ -121,8 +121,7 @@ std::string IncludePathOf(const CompileState& state, std::string_view file) {
 }
 
 std::string IncludePathOf(const CompileState& state, std::u16string_view file) {
-  bool escaped = false;
-  return IncludePathOf(state, platform::EncodeSourceText(file, escaped));
+  return IncludePathOf(state, MainTextBytes(state, file));
 }
 
 DiagnosticList CollectDiagnostics(const CompileState& state, std::int32_t code, int line,

@@ -137,9 +137,7 @@ std::string BuildListing() {
     const auto path = s.IncludePaths.find(tokens.Operands[0]);
     if (path == s.IncludePaths.end()) continue;
     const std::u16string& resolved = path->second;
-    bool escaped = false;
-    const std::string name =
-        platform::EncodeSourceText(resolved.substr(resolved.rfind(u'/') + 1), escaped);
+    const std::string name = MainTextBytes(s, resolved.substr(resolved.rfind(u'/') + 1));
     platform::TextLineReader reader(resolved);
     std::string_view included;
     for (int j = 1; reader.Next(included); ++j) listing.Line(j, included, name, true, false);

@@ -187,11 +187,8 @@ LineView KeepTokens(const LineTokens& tokens, StatementList& list,
 
 // The name recorded for statements of an include file: the part of its path after the last "/",
 // as the main text's bytes would write it.
-std::string FileNameOf(const std::u16string& path) {
-  const std::size_t slash = path.rfind(u'/');
-  bool escaped = false;
-  return platform::EncodeSourceText(slash == std::u16string::npos ? path : path.substr(slash + 1),
-                                    escaped);
+std::string FileNameOf(const CompileState& s, const std::u16string& path) {
+  return MainTextBytes(s, std::u16string_view(path).substr(path.rfind(u'/') + 1));
 }
 
 // Lines of the file are reported under `operand`; a file that cannot be read, under the include
@@ -200,7 +197,7 @@ void ReadIncludeFile(CompileState& s, StatementBuilder& builder, const std::u16s
                      const std::string& operand) {
   platform::TextLineReader reader(path);
   s.CurrentFile = operand;
-  const std::string_view name = s.Statements.Keep(FileNameOf(path));
+  const std::string_view name = s.Statements.Keep(FileNameOf(s, path));
   s.IncludePaths.try_emplace(std::string(name), path);
   s.IncludesRead.push_back(path);
   LineTokens tokens;

@@ -36,6 +36,16 @@ TEST_F(Includes, FilesAreWindows1251WithAnyLineEnd) {
   EXPECT_EQ(r.output, "01 02 03 CF 98 FF");
 }
 
+TEST_F(Includes, AFileNamedWithTheByte98IsNamedAsTheSourceWritesIt) {
+  // The byte 98h of a source file is the character U+0098, as any other byte is its character:
+  // the file that fails is named with it, not with what a text handed over would escape it to.
+  folder.Write("a\xC2\x98.inc", "nop\r\nbadop\r\n");
+  const auto r = CompileFileBytes("nop\r\ninclude a\x98.inc\r\nnop\r\n");
+  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(r.line, 2);
+  EXPECT_EQ(r.file, u"a\u0098.inc");
+}
+
 TEST_F(Includes, NamesResolveAgainstTheCurrentDirectory) {
   std::filesystem::create_directory(folder.File("sub"));
   folder.Write("sub/lib.inc", "db 7");

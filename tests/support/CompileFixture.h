@@ -52,11 +52,26 @@ class CompileTest : public ::testing::Test {
 
   CompileResult Compile(const std::string& utf8Source, const std::string& output = "out.com") {
     brisel::State().SourceText = U(utf8Source);
+    // As the interface compiles its text: the characters become the bytes that the passes read.
+    return Run(brisel::SourceFrom::Text, output);
+  }
+
+  // As the command compiles a source file of these bytes.
+  CompileResult CompileFileBytes(std::string bytes, const std::string& output = "out.com") {
+    platform::NormaliseLineEnds(bytes);
+    brisel::State().Source = std::move(bytes);
+    brisel::State().SourceEscaped = false;
+    return Run(brisel::SourceFrom::Bytes, output);
+  }
+
+  TempFolder folder;
+
+ private:
+  CompileResult Run(brisel::SourceFrom from, const std::string& output) {
     brisel::State().OutputPath =
         U(output.empty() || output.starts_with('/') ? output : folder.File(output));
     RecordingWindows windows;
-    // As the interface compiles its text: the characters become the bytes that the passes read.
-    const std::int32_t code = brisel::RunCompile(windows, brisel::SourceFrom::Text);
+    const std::int32_t code = brisel::RunCompile(windows, from);
     CompileResult r = windows.result;
     EXPECT_EQ(code, r.code);
     const std::string path = N(brisel::State().OutputPath);
@@ -68,8 +83,6 @@ class CompileTest : public ::testing::Test {
     }
     return r;
   }
-
-  TempFolder folder;
 };
 
 inline const char* kHelloProgram =
