@@ -47,8 +47,8 @@ class TextMap {
     const std::uint64_t h = HashText(key);
     for (std::size_t i = h & mask_;; i = (i + 1) & mask_) {
       const Slot& slot = slots_[i];
-      if (!slot.used) return nullptr;
-      if (slot.hash == h && SameText(slot.key, key)) return &slot.value;
+      if (slot.key == nullptr) return nullptr;
+      if (slot.Holds(h, key)) return &slot.value;
     }
   }
   bool Contains(std::string_view key) const { return Find(key) != nullptr; }
@@ -60,12 +60,14 @@ class TextMap {
     const std::uint64_t h = HashText(key);
     for (std::size_t i = h & mask_;; i = (i + 1) & mask_) {
       Slot& slot = slots_[i];
-      if (!slot.used) {
-        slot = {h, key, value, true};
+      if (slot.key == nullptr) {
+        // An empty key is kept as a text of its own, so that every used slot has a key.
+        slot = {key.empty() ? kEmpty : key.data(), static_cast<std::uint32_t>(key.size()),
+                static_cast<std::uint32_t>(h), value};
         ++size_;
         return {&slot.value, true};
       }
-      if (slot.hash == h && SameText(slot.key, key)) return {&slot.value, false};
+      if (slot.Holds(h, key)) return {&slot.value, false};
     }
   }
 
@@ -74,16 +76,25 @@ class TextMap {
   // Forgets every key; the room is kept for the next use.
   void Clear() {
     if (size_ == 0) return;
-    for (Slot& slot : slots_) slot.used = false;
+    for (Slot& slot : slots_) slot.key = nullptr;
     size_ = 0;
   }
 
  private:
+  static constexpr const char* kEmpty = "";
+
+  // Small, so that many fit a cache line: the key's characters, its length, and the low half of
+  // its hash, which picks its slot (a table has fewer than 2^32). Keys are shorter than 4 GB.
   struct Slot {
-    std::uint64_t hash = 0;
-    std::string_view key;
+    const char* key = nullptr;  // null for a free slot
+    std::uint32_t size = 0;
+    std::uint32_t hash = 0;
     Value value{};
-    bool used = false;
+
+    bool Holds(std::uint64_t h, std::string_view text) const {
+      return hash == static_cast<std::uint32_t>(h) && size == text.size() &&
+             (size == 0 || std::memcmp(key, text.data(), size) == 0);
+    }
   };
 
   void Grow() {
@@ -91,9 +102,9 @@ class TextMap {
     slots_.assign(old.empty() ? 1024 : 2 * old.size(), Slot{});
     mask_ = slots_.size() - 1;
     for (const Slot& slot : old) {
-      if (!slot.used) continue;
+      if (slot.key == nullptr) continue;
       std::size_t i = slot.hash & mask_;
-      while (slots_[i].used) i = (i + 1) & mask_;
+      while (slots_[i].key != nullptr) i = (i + 1) & mask_;
       slots_[i] = slot;
     }
   }
