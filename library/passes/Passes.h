@@ -24,7 +24,10 @@ struct ReplacedOperand {
 // Pass 3: symbol references to numbers. Returns how many statements it newly marked long: those
 // sized with two-digit placeholders that received a value needing four. With `replaced`, every
 // operand text that it replaces is kept there, so that the pass can be undone.
-std::size_t ResolveSymbols(std::vector<ReplacedOperand>* replaced = nullptr);
+// `references` are the plans that PlanReferences made of the statements as they stand.
+struct ReferencePlans;
+std::size_t ResolveSymbols(const ReferencePlans& references,
+                           std::vector<ReplacedOperand>* replaced = nullptr);
 
 // Pass 3 with the sizes made to hold: reruns passes 2 and 3 while pass 3 marks statements long.
 void ResolveLabels();

@@ -94,7 +94,7 @@ struct Span {
 
 }  // namespace
 
-std::size_t MarkLongStatements() {
+std::size_t MarkLongStatements(const ReferencePlans& references) {
   CompileState& s = State();
   auto& list = s.Statements.Items();
   const std::size_t n = list.size();
@@ -103,24 +103,20 @@ std::size_t MarkLongStatements() {
   std::vector<std::uint32_t> segmentStart(n);
   std::vector<Span> spans;
   std::vector<std::size_t> sources;  // the statements that hold spans, in order
-  std::string_view lastGlobal;       // the global label in effect
-  std::string joined;
+  auto plan = references.plans.begin();
   for (std::size_t i = 0, start = 0; i < n; ++i) {
     const Statement& st = list[i];
     segmentStart[i] = static_cast<std::uint32_t>(start);
     const StatementKind kind = KindOf(st);
     if (kind == StatementKind::Org) start = i + 1;
-    if (st.Mnemonic == "include"sv) continue;
-    if (!st.Label.empty() && !st.LabelIsLocal) lastGlobal = st.Label;
+    // The operands that refer to a label, as pass 3 reads them; a summed displacement is left to
+    // pass 3, which marks it when its sum needs four digits.
+    const auto first = plan;
+    while (plan != references.plans.end() && plan->statement == i) ++plan;
     if (!st.HasReference || st.Long || !st.ShortForm || kind != StatementKind::Code) continue;
-    for (std::string_view op : st.Operands) {
-      // A summed displacement is left to pass 3, which marks it when its sum needs four digits.
-      if (!HasShortReference(op) || SplitSummedOperand(op)) continue;
-      // The name as pass 3 will read it, under the global label in effect here.
-      const std::string_view name = ReferencedSymbol(op, lastGlobal, joined);
-      const int target = s.Statements.FindLabel(name);
-      if (target < 0) continue;
-      spans.push_back({i, static_cast<std::size_t>(target), IsRelativeTransfer(st)});
+    for (auto p = first; p != plan; ++p) {
+      if (!p->hasShortReference || p->target < 0) continue;
+      spans.push_back({i, static_cast<std::size_t>(p->target), IsRelativeTransfer(st)});
       if (sources.empty() || sources.back() != i) sources.push_back(i);
     }
   }

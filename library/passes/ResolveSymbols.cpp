@@ -49,9 +49,11 @@ bool IsRelativeTransfer(const Statement& st) {
 // follow "[" directly, in a statement sized short, with a value outside -128..127), and the
 // statement has a form that takes four: then it has to be sized long. Without such a form (loop,
 // jcxz) pass 4 reports the value as out of range.
-bool NeedsLongForm(std::string_view operand, const Statement& st, Int16 value) {
+bool NeedsLongForm(std::string_view operand, const Statement& st, Int16 value,
+                   const ReferencePlan* plan) {
   if (!st.ShortForm || (value >= -128 && value <= 127)) return false;
-  return HasShortReference(operand) && EncodeOnce(SizingText(st, false)).Matched;
+  const bool hasShort = plan ? plan->hasShortReference : HasShortReference(operand);
+  return hasShort && EncodeOnce(SizingText(st, false)).Matched;
 }
 
 bool HasShortReference(std::string_view operand) {
@@ -76,6 +78,66 @@ std::string_view NameOf(std::string_view reference, std::string_view lastGlobal,
   if (!name.starts_with('.')) return name;
   joined.assign(lastGlobal).append(name);
   return joined;
+}
+
+}  // namespace
+
+ReferencePlans PlanReferences() {
+  const StatementList& list = State().Statements;
+  ReferencePlans r;
+  std::string_view lastGlobal;
+  std::string joined;
+  for (Int16 i = 0; i < list.Count(); ++i) {
+    const Statement& st = list[i];
+    if (st.Mnemonic == "include"sv) continue;
+    if (!st.Label.empty() && !st.LabelIsLocal) lastGlobal = st.Label;
+    if (!st.HasReference) continue;
+    for (std::size_t k = 0; k < st.Operands.size(); ++k) {
+      const std::string_view op = st.Operands[k];
+      if (op.find('@') == std::string_view::npos || SplitSummedOperand(op)) continue;
+      const auto firstSpan = static_cast<std::uint32_t>(r.spans.size());
+      std::string_view last;
+      std::string_view previous;
+      bool hasShort = false;
+      ForEachAddressPart(op, [&](std::string_view piece) {
+        if (IsSymbolReference(piece)) {
+          const bool afterBracket = previous == "["sv;
+          const auto begin = static_cast<std::uint32_t>(piece.data() - op.data());
+          r.spans.push_back(
+              {begin, begin + static_cast<std::uint32_t>(piece.size()), afterBracket});
+          hasShort = hasShort || !afterBracket;
+          last = piece;
+        }
+        previous = piece;
+      });
+      // The name as ReferencedSymbol reads it: the last reference's, under the global label.
+      const std::string_view name = last.empty() ? last : NameOf(last, lastGlobal, joined);
+      if (name.empty()) {
+        r.spans.resize(firstSpan);  // pass 3 reads no reference in it
+        continue;
+      }
+      r.plans.push_back({static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(k),
+                         list.FindLabel(name), last, hasShort, firstSpan,
+                         static_cast<std::uint32_t>(r.spans.size()) - firstSpan});
+    }
+  }
+  return r;
+}
+
+namespace {
+
+// Appends the planned operand with each of its reference pieces written as `value`, as
+// AppendRenderedOperand writes it.
+void AppendPlannedOperand(TextBuffer& out, std::string_view operand,
+                          std::span<const ReferenceSpan> spans, Int16 value, bool shortForm) {
+  const int shortDigits = shortForm && value >= -128 && value <= 127 ? 2 : 4;
+  std::size_t at = 0;
+  for (const ReferenceSpan& span : spans) {
+    out.append(operand.substr(at, span.begin - at));
+    AppendHexDigits(out, value, span.afterBracket ? 4 : shortDigits);
+    at = span.end;
+  }
+  out.append(operand.substr(at));
 }
 
 // The value an operand's references give: the label's offset, or for a summed operand the sum of
@@ -116,7 +178,8 @@ std::optional<Int16> OperandValue(std::string_view operand, std::string_view las
 
 }  // namespace
 
-std::size_t ResolveSymbols(std::vector<ReplacedOperand>* replaced) {
+std::size_t ResolveSymbols(const ReferencePlans& references,
+                           std::vector<ReplacedOperand>* replaced) {
   CompileState& s = State();
   s.SymbolsResolved = true;
   std::size_t marked = 0;
@@ -131,6 +194,7 @@ std::size_t ResolveSymbols(std::vector<ReplacedOperand>* replaced) {
     return marked;
   };
   const Int16 count = s.Statements.Count();
+  auto plan = references.plans.begin();
   for (Int16 i = 0; i < count; ++i) {
     Statement& st = s.Statements[i];
     SetCurrentStatement(s, st);
@@ -139,10 +203,19 @@ std::size_t ResolveSymbols(std::vector<ReplacedOperand>* replaced) {
     if (!st.HasReference) continue;
     for (std::size_t k = 0; k < st.Operands.size(); ++k) {
       std::string_view& op = st.Operands[k];
-      if (ReferencedSymbol(op, lastGlobal, joined).empty()) continue;
+      const bool planned = plan != references.plans.end() &&
+                           plan->statement == static_cast<std::uint32_t>(i) && plan->operand == k;
+      if (!planned && ReferencedSymbol(op, lastGlobal, joined).empty()) continue;
       s.SymbolsResolved = false;
       std::string_view missing;
-      const std::optional<Int16> found = OperandValue(op, lastGlobal, joined, missing);
+      std::optional<Int16> found;
+      if (planned) {
+        missing = plan->missing;
+        if (plan->target >= 0) found = s.Statements[static_cast<Int16>(plan->target)].Offset;
+      } else {
+        found = OperandValue(op, lastGlobal, joined, missing);
+      }
+      const ReferencePlan* const used = planned ? &*plan++ : nullptr;
       if (!found) {
         // The compile ends at the first missing label; the rest of the pass only looks for more.
         RecordError(s, ErrorCode::SymbolNotFound, ErrorPiece::Text, missing);
@@ -155,13 +228,19 @@ std::size_t ResolveSymbols(std::vector<ReplacedOperand>* replaced) {
       }
       Int16 value = *found;
       if (IsRelativeTransfer(st)) value = Sub16(Sub16(value, st.Offset), st.Size);
-      if (!st.Long && NeedsLongForm(op, st, value)) {
+      if (!st.Long && NeedsLongForm(op, st, value, used)) {
         st.Long = true;
         st.Sized = false;
         ++marked;
       }
       rendered.clear();
-      AppendRenderedOperand(rendered, op, value, st.ShortForm);
+      if (used) {
+        AppendPlannedOperand(rendered, op,
+                             std::span(references.spans).subspan(used->firstSpan, used->spanCount),
+                             value, st.ShortForm);
+      } else {
+        AppendRenderedOperand(rendered, op, value, st.ShortForm);
+      }
       if (replaced) replaced->push_back({i, k, op});
       op = s.Statements.Keep(rendered);
       s.SymbolsResolved = true;
@@ -177,14 +256,15 @@ void ResolveLabels() {
   // Where the compile ends today (operands that pass 2 rejects, a missing label) the result is
   // settled, and the sizes are still made to hold, so that the errors found later are the
   // source's own.
-  if (MarkLongStatements() > 0) {
+  const ReferencePlans references = PlanReferences();
+  if (MarkLongStatements(references) > 0) {
     AssignOffsets();
     if (!s.OperandsValid) Settle(s);
   }
   std::vector<ReplacedOperand> replaced;
   while (true) {
     replaced.clear();
-    const std::size_t marked = ResolveSymbols(&replaced);
+    const std::size_t marked = ResolveSymbols(references, &replaced);
     if (!s.SymbolsResolved) Settle(s);
     if (marked == 0) return;
     // Back to the operands as pass 2 left them, then both passes once more.
