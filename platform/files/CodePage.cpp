@@ -74,7 +74,7 @@ constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 }  // namespace
 
 char16_t CharFrom1251(std::uint8_t byte) {
-  return Char1251(byte);
+  return kFrom1251[byte];
 }
 
 std::optional<std::uint8_t> CharTo1251(char16_t ch) {
