@@ -6,6 +6,7 @@
 #include <unordered_set>
 
 #include "library/driver/LineParts.h"
+#include "library/driver/LineTable.h"
 #include "library/driver/TrapNotes.h"
 #include "library/encoder/InstructionTable.h"
 #include "library/passes/BuildStatements.h"
@@ -37,38 +38,29 @@ Spot Locate(const LineParts& parts, const RecordedError& e) {
   return parts.Operands();
 }
 
-// The lines of the source and of the include files, read once each.
+// The lines of the source and of the include files as the compile read them, each made characters
+// when a message first needs it.
 class LineStore {
  public:
-  explicit LineStore(const CompileState& state) : state_(state) {}
+  explicit LineStore(const CompileState& state) : state_(state), table_(state) {}
 
   std::u16string_view Line(const std::string& path, int number) {
-    auto [it, added] = files_.try_emplace(path);
-    if (added) Read(path, it->second);
-    const std::vector<std::u16string>& lines = it->second;
-    return number >= 1 && static_cast<std::size_t>(number) <= lines.size()
-               ? std::u16string_view(lines[static_cast<std::size_t>(number) - 1])
-               : std::u16string_view();
+    const std::span<const std::string_view> lines =
+        path.empty() ? table_.MainLines() : table_.IncludeLines(platform::FromUtf8(path));
+    if (number < 1 || static_cast<std::size_t>(number) > lines.size()) return {};
+    auto [it, added] = characters_.try_emplace({path, number});
+    if (added) {
+      const std::string_view line = lines[static_cast<std::size_t>(number) - 1];
+      it->second = path.empty() ? platform::DecodeSourceBytes(line, state_.SourceEscaped)
+                                : platform::Decode1251(line);
+    }
+    return it->second;
   }
 
  private:
-  void Read(const std::string& path, std::vector<std::u16string>& lines) const {
-    if (path.empty()) {
-      SourceLineReader reader(state_.Source);
-      for (std::string_view line; reader.Next(line);)
-        lines.push_back(platform::DecodeSourceBytes(line, state_.SourceEscaped));
-      return;
-    }
-    try {
-      platform::TextLineReader reader(platform::FromUtf8(path));
-      for (std::string_view line; reader.Next(line);) lines.push_back(platform::Decode1251(line));
-    } catch (const std::exception&) {
-      lines.clear();  // a file that cannot be read again: its errors stand without columns
-    }
-  }
-
   const CompileState& state_;
-  std::map<std::string, std::vector<std::u16string>> files_;
+  LineTable table_;
+  std::map<std::pair<std::string, int>, std::u16string> characters_;
 };
 
 // The labels that the program defines, and each local one by its own name too (".next").

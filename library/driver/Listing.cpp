@@ -11,6 +11,7 @@
 
 #include "library/common/SourceHelpers.h"
 #include "library/driver/CompileState.h"
+#include "library/driver/LineTable.h"
 #include "library/passes/BuildStatements.h"
 #include "platform/files/CodePage.h"
 #include "platform/files/FileSystem.h"
@@ -129,8 +130,9 @@ std::string MakeEscaped(const std::string& path) {
 std::string BuildListing() {
   const brisel::CompileState& s = brisel::State();
   ListingWriter listing(s.Statements, static_cast<std::uint16_t>(s.LocationCounter));
+  LineTable lines(s);
   int number = 0;
-  for (std::string_view line : brisel::SourceLines(s.Source)) {
+  for (std::string_view line : lines.MainLines()) {
     listing.Line(++number, line, "", false, s.SourceEscaped);
     const brisel::LineTokens tokens = brisel::TokeniseLine(line, s.SourceEscaped);
     if (tokens.Mnemonic != "include"sv || tokens.Operands.size() != 1) continue;
@@ -138,9 +140,9 @@ std::string BuildListing() {
     if (path == s.IncludePaths.end()) continue;
     const std::u16string& resolved = path->second;
     const std::string name = MainTextBytes(s, resolved.substr(resolved.rfind(u'/') + 1));
-    platform::TextLineReader reader(resolved);
-    std::string_view included;
-    for (int j = 1; reader.Next(included); ++j) listing.Line(j, included, name, true, false);
+    int j = 0;
+    for (std::string_view included : lines.IncludeLines(resolved))
+      listing.Line(++j, included, name, true, false);
   }
   return listing.Take();
 }

@@ -195,11 +195,12 @@ std::string FileNameOf(const CompileState& s, const std::u16string& path) {
 // line itself.
 void ReadIncludeFile(CompileState& s, StatementBuilder& builder, const std::u16string& path,
                      const std::string& operand) {
-  platform::TextLineReader reader(path);
+  const std::string& bytes = s.IncludeTexts.emplace_back(platform::ReadFileBytes(path));
+  s.IncludesRead.push_back(path);
+  platform::TextLines reader(bytes);
   s.CurrentFile = operand;
   const std::string_view name = s.Statements.Keep(FileNameOf(s, path));
   s.IncludePaths.try_emplace(std::string(name), path);
-  s.IncludesRead.push_back(path);
   LineTokens tokens;
   std::vector<std::string_view> operands;
   std::string_view line;
@@ -369,6 +370,7 @@ void BuildStatementList(std::string_view sourceText, bool escaped) {
   s.Statements.Clear();
   s.IncludePaths.clear();
   s.IncludesRead.clear();
+  s.IncludeTexts.clear();
   s.Encodings.Clear();
   s.LastGlobalLabel.clear();
   StatementBuilder builder(s);

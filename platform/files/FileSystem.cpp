@@ -139,23 +139,22 @@ std::string ReadTextLines(std::u16string_view path) {
   return bytes;
 }
 
-TextLineReader::TextLineReader(std::u16string_view path) : bytes_(ReadFileBytes(path)) {
-  SkipByteOrderMark();
-}
-
-void TextLineReader::SkipByteOrderMark() {
+TextLines::TextLines(std::string_view bytes) : bytes_(bytes) {
   if (bytes_.starts_with("\xEF\xBB\xBF")) pos_ = 3;
 }
 
-bool TextLineReader::Next(std::string_view& line) {
+bool TextLines::Next(std::string_view& line) {
   if (pos_ >= bytes_.size()) return false;
   const std::size_t start = pos_;
   const std::size_t end = std::min(bytes_.find_first_of("\r\n", pos_), bytes_.size());
-  line = std::string_view(bytes_).substr(start, end - start);
+  line = bytes_.substr(start, end - start);
   pos_ = end + 1;
   if (end < bytes_.size() && bytes_[end] == '\r' && pos_ < bytes_.size() && bytes_[pos_] == '\n')
     ++pos_;
   return true;
 }
+
+TextLineReader::TextLineReader(std::u16string_view path)
+    : bytes_(ReadFileBytes(path)), lines_(bytes_) {}
 
 }  // namespace platform

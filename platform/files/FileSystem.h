@@ -59,20 +59,31 @@ bool IsOpenFile(int descriptor, std::u16string_view path) noexcept;
 // left as it is. Throws FileError when such a file is there and cannot be removed.
 void DeleteRegularFile(std::u16string_view path);
 
-// Reads a text file in Windows-1251 one line at a time. A line ends at CR LF, at CR alone or at LF
-// alone; the line end is not part of the line and a final line end starts no further line. A UTF-8
-// byte-order mark at the start of the file is skipped. The file is read whole when the reader is
-// made and closed at once, so no handle outlives a failure.
+// The lines of a Windows-1251 text file's bytes, one at a time. A line ends at CR LF, at CR alone
+// or at LF alone; the line end is not part of the line and a final line end starts no further
+// line. A UTF-8 byte-order mark at the start is skipped. The lines view the bytes.
+class TextLines {
+ public:
+  explicit TextLines(std::string_view bytes);
+  // The next line; false at the end of the bytes.
+  bool Next(std::string_view& line);
+
+ private:
+  std::string_view bytes_;
+  std::size_t pos_ = 0;
+};
+
+// The same of a file, read whole when the reader is made and closed at once, so no handle
+// outlives a failure.
 class TextLineReader {
  public:
   explicit TextLineReader(std::u16string_view path);  // throws FileError
   // The next line's bytes; false at the end of the file. The line stays while the reader lives.
-  bool Next(std::string_view& line);
+  bool Next(std::string_view& line) { return lines_.Next(line); }
 
  private:
-  void SkipByteOrderMark();
   std::string bytes_;
-  std::size_t pos_ = 0;
+  TextLines lines_;
 };
 
 }  // namespace platform

@@ -147,6 +147,20 @@ TEST_F(Diagnostics, NameThePiecesWithTheCharactersOutsideTheCodePage) {
   EXPECT_EQ(included.Items[0].Column, 5);
 }
 
+TEST_F(Diagnostics, AnIncludeFileIsShownAsItWasCompiled) {
+  folder.Write("lib.inc", "nop\r\n  jmp @nowhere\r\n");
+  const CompileResult r = Compile(L({"nop", "include lib.inc"}));
+  ASSERT_EQ(r.code, CodeNumber(ErrorCode::SymbolNotFound));
+  // The file goes before the messages are made: they point into the line that was compiled.
+  std::filesystem::remove(folder.File("lib.inc"));
+  const DiagnosticList list = CollectDiagnostics(State(), r.code, r.line, r.file);
+  ASSERT_EQ(list.Items.size(), 1u);
+  EXPECT_EQ(list.Items[0].Path, "lib.inc");
+  EXPECT_EQ(list.Items[0].Line, 2);
+  EXPECT_EQ(list.Items[0].Column, 7);
+  EXPECT_TRUE(list.Items[0].Message.ends_with(": @nowhere")) << list.Items[0].Message;
+}
+
 TEST_F(Diagnostics, ADuplicateLabelPointsAtItsFirstDefinition) {
   folder.Write("lib.inc", "nop\r\n  .l: nop\r\n");
   const DiagnosticList list = ListFor(L({"main:", "include lib.inc", "main: nop", ".l: nop"}));

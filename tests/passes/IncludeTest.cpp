@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "library/driver/CompileState.h"
+#include "library/driver/Listing.h"
 #include "support/CompileFixture.h"
 
 namespace brisel {
@@ -44,6 +45,15 @@ TEST_F(Includes, AFileNamedWithTheByte98IsNamedAsTheSourceWritesIt) {
   EXPECT_EQ(r.code, 1);
   EXPECT_EQ(r.line, 2);
   EXPECT_EQ(r.file, u"a\u0098.inc");
+}
+
+TEST_F(Includes, TheListingShowsTheFileAsItWasCompiled) {
+  folder.Write("lib.inc", "db 7\r\n");
+  ASSERT_EQ(Compile(Lines({"nop", "include lib.inc"})).code, 0);
+  folder.Write("lib.inc", "db 9\r\n");  // changed after the compile, before the listing
+  const std::string listing = BuildListing();
+  EXPECT_NE(listing.find("<1> db 7"), std::string::npos) << listing;
+  EXPECT_EQ(listing.find("db 9"), std::string::npos) << listing;
 }
 
 TEST_F(Includes, NamesResolveAgainstTheCurrentDirectory) {
