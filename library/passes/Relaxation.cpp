@@ -112,7 +112,7 @@ std::size_t MarkLongStatements(const ReferencePlans& references) {
     // The operands that refer to a label, as pass 3 reads them; a summed displacement is left to
     // pass 3, which marks it when its sum needs four digits.
     const auto first = plan;
-    while (plan != references.plans.end() && plan->statement == i) ++plan;
+    while (plan != references.plans.end() && static_cast<std::size_t>(plan->statement) == i) ++plan;
     if (!st.HasReference || st.Long || !st.ShortForm || kind != StatementKind::Code) continue;
     for (auto p = first; p != plan; ++p) {
       if (!p->hasShortReference || p->target < 0) continue;

@@ -85,6 +85,12 @@ std::string_view NameOf(std::string_view reference, std::string_view lastGlobal,
 ReferencePlans PlanReferences() {
   const StatementList& list = State().Statements;
   ReferencePlans r;
+  // Room for every operand of a statement with a reference, made at once: room not used is never
+  // touched, and the lists are not copied as they grow.
+  std::size_t most = 0;
+  for (const Statement& st : list.Items()) most += st.HasReference ? st.Operands.size() : 0;
+  r.plans.reserve(most);
+  r.spans.reserve(most);
   std::string_view lastGlobal;
   std::string joined;
   for (Int16 i = 0; i < list.Count(); ++i) {
@@ -116,9 +122,8 @@ ReferencePlans PlanReferences() {
         r.spans.resize(firstSpan);  // pass 3 reads no reference in it
         continue;
       }
-      r.plans.push_back({static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(k),
-                         list.FindLabel(name), last, hasShort, firstSpan,
-                         static_cast<std::uint32_t>(r.spans.size()) - firstSpan});
+      r.plans.push_back({i, hasShort, static_cast<std::uint32_t>(k), list.FindLabel(name),
+                         firstSpan, static_cast<std::uint32_t>(r.spans.size()) - firstSpan});
     }
   }
   return r;
@@ -203,14 +208,15 @@ std::size_t ResolveSymbols(const ReferencePlans& references,
     if (!st.HasReference) continue;
     for (std::size_t k = 0; k < st.Operands.size(); ++k) {
       std::string_view& op = st.Operands[k];
-      const bool planned = plan != references.plans.end() &&
-                           plan->statement == static_cast<std::uint32_t>(i) && plan->operand == k;
+      const bool planned =
+          plan != references.plans.end() && plan->statement == i && plan->operand == k;
       if (!planned && ReferencedSymbol(op, lastGlobal, joined).empty()) continue;
       s.SymbolsResolved = false;
       std::string_view missing;
       std::optional<Int16> found;
       if (planned) {
-        missing = plan->missing;
+        const ReferenceSpan& last = references.spans[plan->firstSpan + plan->spanCount - 1];
+        missing = op.substr(last.begin, last.end - last.begin);
         if (plan->target >= 0) found = s.Statements[static_cast<Int16>(plan->target)].Offset;
       } else {
         found = OperandValue(op, lastGlobal, joined, missing);

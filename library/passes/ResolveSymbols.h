@@ -30,12 +30,12 @@ struct ReferenceSpan {
   bool afterBracket;         // written with four digits
 };
 struct ReferencePlan {
-  std::uint32_t statement;
+  std::int16_t statement;
+  bool hasShortReference;  // as HasShortReference tells
   std::uint32_t operand;
-  int target;                // the statement that carries the label, -1 when there is none
-  std::string_view missing;  // the reference that names it, for the error when there is none
-  bool hasShortReference;    // as HasShortReference tells
-  std::uint32_t firstSpan, spanCount;  // its reference pieces, each written with the value
+  int target;  // the statement that carries the label, -1 when there is none
+  // Its reference pieces, each written with the value; the last names the label.
+  std::uint32_t firstSpan, spanCount;
 };
 struct ReferencePlans {
   std::vector<ReferencePlan> plans;  // in the order of statements and operands
