@@ -10,8 +10,8 @@ namespace brisel {
 void StatementList::Clear() {
   items_.clear();
   blanks_.clear();
-  blankFiles_.resize(1);
-  lastBlankFile_ = 0;
+  files_.resize(1);
+  lastFile_ = 0;
   counted_ = 0;
   last_ = {};
   labels_.Clear();
@@ -26,14 +26,7 @@ void StatementList::CheckRoom() const {
 void StatementList::CountBlank(Int16 line, std::string_view file) {
   CheckRoom();
   ++counted_;
-  // Blank statements come in runs of one file: the last file named is the one looked for first.
-  if (blankFiles_[lastBlankFile_] != file) {
-    const auto found = std::find(blankFiles_.begin(), blankFiles_.end(), file);
-    lastBlankFile_ = static_cast<std::size_t>(found - blankFiles_.begin());
-    if (found == blankFiles_.end()) blankFiles_.push_back(file);
-  }
-  blanks_.push_back({static_cast<std::uint32_t>(items_.size()), line,
-                     static_cast<std::uint16_t>(lastBlankFile_)});
+  blanks_.push_back({static_cast<std::uint32_t>(items_.size()), line, FileNumber(file)});
   last_ = {line, file};
 }
 
@@ -44,12 +37,20 @@ bool StatementList::Append(const Statement& statement) {
     return false;
   }
   ++counted_;
-  last_ = {statement.Line, statement.File};
+  last_ = {statement.Line, FileOf(statement)};
   Statement& added = items_.emplace_back(statement);
   added.HasReference =
       std::any_of(added.Operands.begin(), added.Operands.end(),
                   [](std::string_view op) { return op.find('@') != std::string_view::npos; });
   return true;
+}
+
+std::uint16_t StatementList::NewFileNumber(std::string_view file) {
+  // Only a file with statements is given a number, and there are at most 32767 of them.
+  const auto found = std::find(files_.begin(), files_.end(), file);
+  lastFile_ = static_cast<std::uint16_t>(found - files_.begin());
+  if (found == files_.end()) files_.push_back(file);
+  return lastFile_;
 }
 
 int StatementList::FindLabel(std::string_view label) const {

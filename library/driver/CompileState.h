@@ -25,7 +25,6 @@ struct Statement {
   std::string_view Label;  // a dot-local label is stored joined to its global label
   std::string_view Mnemonic;
   std::span<std::string_view> Operands;
-  std::string_view File;  // empty for the main text
   // The last encoding made of the statement (null before pass 2 sizes it): by pass 2 of its sizing
   // text, by pass 4 of the text it wrote. When no operand holds a reference, pass 3 leaves the text
   // as pass 2 sized it and pass 4 takes these bytes instead of encoding it again. Kept by the
@@ -33,6 +32,7 @@ struct Statement {
   const Encoding* Encoded = nullptr;
   std::uint32_t SizedLength = 0;  // the length of the sizing text that Encoded was made of
   Int16 OperandCount = 0;
+  std::uint16_t File = 0;  // which of the list's files: StatementList::FileOf names it
   Int16 Offset = 0;
   Int16 Size = 0;
   Int16 Line = 0;
@@ -56,7 +56,7 @@ struct Statement {
 struct BlankStatement {
   std::uint32_t Next = 0;  // the index of the statement stored after it
   Int16 Line = 0;
-  std::uint16_t File = 0;  // which of the list's files: StatementList::FileOf names it
+  std::uint16_t File = 0;  // as a statement's
 };
 
 // Where a statement stands: its line and its file.
@@ -75,8 +75,14 @@ class StatementList {
   // Every statement, stored or blank.
   Int16 Counted() const { return counted_; }
   const std::vector<BlankStatement>& Blanks() const { return blanks_; }
-  // The file of a blank statement, as a statement's File names it.
-  std::string_view FileOf(const BlankStatement& blank) const { return blankFiles_[blank.File]; }
+  // The file of a statement: empty for the main text, else the name of the include file.
+  std::string_view FileOf(const Statement& st) const { return files_[st.File]; }
+  std::string_view FileOf(const BlankStatement& blank) const { return files_[blank.File]; }
+  // The number by which a statement of the file names it; the name must outlive the list.
+  // Statements come in runs of one file: the last file named is the one looked for first.
+  std::uint16_t FileNumber(std::string_view file) {
+    return files_[lastFile_] == file ? lastFile_ : NewFileNumber(file);
+  }
   // The place of the last statement, stored or blank, if there is one: a walk over every
   // statement ends there.
   const StatementPlace* Last() const { return counted_ > 0 ? &last_ : nullptr; }
@@ -108,11 +114,12 @@ class StatementList {
 
  private:
   void CheckRoom() const;  // faults when 32767 statements are counted
+  std::uint16_t NewFileNumber(std::string_view file);
 
   std::vector<Statement> items_;
   std::vector<BlankStatement> blanks_;
-  std::vector<std::string_view> blankFiles_{std::string_view()};  // the main text first
-  std::size_t lastBlankFile_ = 0;
+  std::vector<std::string_view> files_{std::string_view()};  // the main text first
+  std::uint16_t lastFile_ = 0;
   Int16 counted_ = 0;
   StatementPlace last_;
   TextMap<int> labels_;

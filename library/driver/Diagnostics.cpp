@@ -69,7 +69,7 @@ std::unordered_set<std::u16string> DefinedLabels(const CompileState& state) {
   for (const Statement& st : state.Statements.Items()) {
     if (st.Label.empty()) continue;
     const std::u16string label =
-        platform::DecodeSourceBytes(st.Label, st.File.empty() && state.SourceEscaped);
+        platform::DecodeSourceBytes(st.Label, st.File == 0 && state.SourceEscaped);
     if (const std::size_t dot = label.find(u'.'); st.LabelIsLocal && dot != label.npos)
       labels.emplace(label.substr(dot));
     labels.emplace(label);
@@ -238,7 +238,7 @@ DiagnosticList CollectDiagnostics(const CompileState& state, std::int32_t code, 
     if (e.Code == ErrorCode::SymbolDuplicated) {
       if (const int first = state.Statements.FindLabel(e.Text); first >= 0) {
         const Statement& st = state.Statements[static_cast<Int16>(first)];
-        const std::string firstPath = IncludePathOf(state, st.File);
+        const std::string firstPath = IncludePathOf(state, state.Statements.FileOf(st));
         const LineParts firstParts(lines.Line(firstPath, st.Line));
         list.Items.push_back({true, number, Printable(firstPath), st.Line,
                               firstParts.Label().column, "first defined here"});

@@ -53,7 +53,8 @@ class ListingWriter {
     std::string bytes;
     std::string reserved;
     std::optional<unsigned> offset;
-    while (next_ < list_.size() && list_[next_].File == file && list_[next_].Line == number) {
+    while (next_ < list_.size() && statements_.FileOf(list_[next_]) == file &&
+           list_[next_].Line == number) {
       const Statement& st = list_[next_];
       if (!offset) offset = static_cast<std::uint16_t>(st.Offset);
       if (st.Mnemonic == "rb"sv) {

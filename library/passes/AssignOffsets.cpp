@@ -104,7 +104,7 @@ void AssignOffsets() {
   // than at whatever directive or empty line ends the list.
   if (lastCode >= 0 && !(s.InstructionKnown && s.OperandsValid)) {
     s.CurrentLine = s.Statements[lastCode].Line;
-    s.CurrentFile = s.Statements[lastCode].File;
+    s.CurrentFile = s.Statements.FileOf(s.Statements[lastCode]);
   }
 }
 

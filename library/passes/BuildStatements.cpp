@@ -84,7 +84,7 @@ class StatementBuilder {
     }
     Statement st;
     st.Line = line;
-    st.File = file;
+    st.File = list_.FileNumber(file);
     st.ShortForm = true;
     if (tokens.Label.starts_with('.')) {
       joined_.assign(s_.LastGlobalLabel).append(tokens.Label);

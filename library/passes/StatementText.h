@@ -36,7 +36,7 @@ inline void SetCurrentPlace(CompileState& s, Int16 line, std::string_view file) 
   if (s.CurrentFile != file) s.CurrentFile = file;  // most statements share the file
 }
 inline void SetCurrentStatement(CompileState& s, const Statement& st) {
-  SetCurrentPlace(s, st.Line, st.File);
+  SetCurrentPlace(s, st.Line, s.Statements.FileOf(st));
 }
 
 // After a walk over every statement the last one is current, blank or not: the place at which

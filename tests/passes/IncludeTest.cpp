@@ -19,10 +19,10 @@ TEST_F(Includes, StatementsCarryTheirFileAndLine) {
   EXPECT_EQ(r.output, "90 90 90 EB FD");
   const auto& list = State().Statements;
   ASSERT_EQ(list.Counted(), 5);  // the empty last line is counted too
-  EXPECT_EQ(list[1].File, "lib.inc");
+  EXPECT_EQ(list.FileOf(list[1]), "lib.inc");
   EXPECT_EQ(list[1].Line, 1);
   EXPECT_EQ(list[2].Line, 2);
-  EXPECT_EQ(list[3].File, "");
+  EXPECT_EQ(list.FileOf(list[3]), "");
   EXPECT_EQ(list[3].Line, 3);  // the main text's numbering goes on
 }
 
