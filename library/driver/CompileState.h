@@ -13,8 +13,8 @@
 #include "library/common/Fault.h"
 #include "library/common/TextMap.h"
 #include "library/common/TextStore.h"
-#include "library/driver/EncodingStore.h"
 #include "library/encoder/Encoder.h"
+#include "library/passes/EncodingStore.h"
 
 namespace brisel {
 
