@@ -25,10 +25,14 @@ class TextBuffer {
   operator std::string_view() const { return View(); }
 
  private:
-  // Where `n` more characters go.
+  // Where `n` more characters go; the room grows rarely, and apart from the writing.
   char* Room(std::size_t n) {
-    if (size_ + n > room_.size()) room_.resize(std::max(2 * room_.size(), size_ + n));
+    if (size_ + n > room_.size()) [[unlikely]]
+      Grow(n);
     return room_.data() + size_;
+  }
+  [[gnu::noinline]] void Grow(std::size_t n) {
+    room_.resize(std::max(2 * room_.size(), size_ + n));
   }
 
   std::vector<char> room_ = std::vector<char>(256);
