@@ -31,16 +31,8 @@ class BlockStore {
   // `n` fresh elements, their values undefined.
   std::span<T> Take(std::size_t n) {
     if (n == 0) return {};
-    if (n > kBlockSize) {
-      // An outsized piece gets a block of its own.
-      large_.push_back(FreshArray<T>(n));
-      return {large_.back().get(), n};
-    }
-    if (used_ + n > kBlockSize || next_ == 0) {
-      if (next_ == blocks_.size()) blocks_.push_back(FreshArray<T>(kBlockSize));
-      ++next_;
-      used_ = 0;
-    }
+    if (used_ + n > kBlockSize || next_ == 0) [[unlikely]]
+      return TakeFresh(n);
     T* first = blocks_[next_ - 1].get() + used_;
     used_ += n;
     return {first, n};
@@ -53,6 +45,18 @@ class BlockStore {
   }
 
  private:
+  // Room from a block not used yet, or for an outsized piece a block of its own.
+  [[gnu::noinline]] std::span<T> TakeFresh(std::size_t n) {
+    if (n > kBlockSize) {
+      large_.push_back(FreshArray<T>(n));
+      return {large_.back().get(), n};
+    }
+    if (next_ == blocks_.size()) blocks_.push_back(FreshArray<T>(kBlockSize));
+    ++next_;
+    used_ = n;
+    return {blocks_[next_ - 1].get(), n};
+  }
+
   static constexpr std::size_t kBlockSize = (64 * 1024) / sizeof(T);
   std::vector<std::unique_ptr<T[]>> blocks_;
   std::vector<std::unique_ptr<T[]>> large_;
