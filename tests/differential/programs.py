@@ -81,6 +81,16 @@ def memory(rng, p):
         inner = number(rng, True)
     elif r < 0.45:
         inner = rng.choice(BASES) + "+@" + (rng.choice(p.labels) if p.labels else "nowhere")
+    elif r < 0.52:
+        # A displacement summed of references and numbers, with base registers or without.
+        terms = ["@" + (rng.choice(p.labels) if p.labels else "nowhere")]
+        terms += [format(rng.randrange(0x100), "02X") if rng.random() < 0.6 else
+                  format(rng.randrange(0x10000), "04X") if rng.random() < 0.6 else
+                  "@" + (rng.choice(p.labels) if p.labels else "nowhere")
+                  for _ in range(rng.randint(1, 2))]
+        rng.shuffle(terms)
+        base = rng.choice(VALID_BASES) + "+" if rng.random() < 0.6 else ""
+        inner = base + "+".join(terms)
     else:
         inner = rng.choice(BASES)
         if rng.random() < 0.5:
