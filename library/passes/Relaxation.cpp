@@ -115,7 +115,7 @@ std::size_t MarkLongStatements(const ReferencePlans& references) {
     while (plan != references.plans.end() && static_cast<std::size_t>(plan->statement) == i) ++plan;
     if (!st.HasReference || st.Long || !st.ShortForm || kind != StatementKind::Code) continue;
     for (auto p = first; p != plan; ++p) {
-      if (!p->hasShortReference || p->target < 0) continue;
+      if (p->summed || !p->hasShortReference || p->target < 0) continue;
       spans.push_back({i, static_cast<std::size_t>(p->target), IsRelativeTransfer(st)});
       if (sources.empty() || sources.back() != i) sources.push_back(i);
     }

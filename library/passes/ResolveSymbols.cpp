@@ -20,20 +20,6 @@ namespace brisel {
 
 using namespace std::string_view_literals;  // literals whose length is known when compiling
 
-std::string_view ReferencedSymbol(std::string_view operand, std::string_view lastGlobal,
-                                  std::string& joined) {
-  if (operand.find('@') == std::string_view::npos) return {};
-  std::string_view last;
-  ForEachAddressPart(operand, [&](std::string_view piece) {
-    if (IsSymbolReference(piece)) last = piece;
-  });
-  if (last.empty()) return {};
-  const std::string_view name = last.substr(1);
-  if (!name.starts_with('.')) return name;
-  joined.assign(lastGlobal).append(name);
-  return joined;
-}
-
 bool IsRelativeTransfer(const Statement& st) {
   const std::string_view m = st.Mnemonic;
   if (m == "j"sv || m == "loop"sv || m == "loopz"sv || m == "loope"sv || m == "loopnz"sv ||
@@ -49,23 +35,9 @@ bool IsRelativeTransfer(const Statement& st) {
 // follow "[" directly, in a statement sized short, with a value outside -128..127), and the
 // statement has a form that takes four: then it has to be sized long. Without such a form (loop,
 // jcxz) pass 4 reports the value as out of range.
-bool NeedsLongForm(std::string_view operand, const Statement& st, Int16 value,
-                   const ReferencePlan* plan) {
+bool NeedsLongForm(const Statement& st, Int16 value, const ReferencePlan& plan) {
   if (!st.ShortForm || (value >= -128 && value <= 127)) return false;
-  const bool hasShort = plan ? plan->hasShortReference : HasShortReference(operand);
-  return hasShort && EncodeOnce(SizingText(st, false)).Matched;
-}
-
-bool HasShortReference(std::string_view operand) {
-  if (operand.find('@') == std::string_view::npos) return false;  // most operands
-  if (const std::optional<SummedOperand> sum = SplitSummedOperand(operand)) return sum->hasBase;
-  bool found = false;
-  std::string_view previous;
-  ForEachAddressPart(operand, [&](std::string_view piece) {
-    if (IsSymbolReference(piece) && previous != "["sv) found = true;
-    previous = piece;
-  });
-  return found;
+  return plan.hasShortReference && EncodeOnce(SizingText(st, false)).Matched;
 }
 
 namespace {
@@ -100,7 +72,11 @@ ReferencePlans PlanReferences() {
     if (!st.HasReference) continue;
     for (std::size_t k = 0; k < st.Operands.size(); ++k) {
       const std::string_view op = st.Operands[k];
-      if (op.find('@') == std::string_view::npos || SplitSummedOperand(op)) continue;
+      if (op.find('@') == std::string_view::npos) continue;
+      if (const std::optional<SummedOperand> sum = SplitSummedOperand(op)) {
+        r.plans.push_back({i, sum->hasBase, true, static_cast<std::uint32_t>(k), -1, 0, 0});
+        continue;
+      }
       const auto firstSpan = static_cast<std::uint32_t>(r.spans.size());
       std::string_view last;
       std::string_view previous;
@@ -116,13 +92,13 @@ ReferencePlans PlanReferences() {
         }
         previous = piece;
       });
-      // The name as ReferencedSymbol reads it: the last reference's, under the global label.
+      // The label is the last reference's, under the global label in effect.
       const std::string_view name = last.empty() ? last : NameOf(last, lastGlobal, joined);
       if (name.empty()) {
         r.spans.resize(firstSpan);  // pass 3 reads no reference in it
         continue;
       }
-      r.plans.push_back({i, hasShort, static_cast<std::uint32_t>(k), list.FindLabel(name),
+      r.plans.push_back({i, hasShort, false, static_cast<std::uint32_t>(k), list.FindLabel(name),
                          firstSpan, static_cast<std::uint32_t>(r.spans.size()) - firstSpan});
     }
   }
@@ -145,40 +121,31 @@ void AppendPlannedOperand(TextBuffer& out, std::string_view operand,
   out.append(operand.substr(at));
 }
 
-// The value an operand's references give: the label's offset, or for a summed operand the sum of
-// its terms modulo 10000h. Null when a label is missing; `missing` is then its reference.
-std::optional<Int16> OperandValue(std::string_view operand, std::string_view lastGlobal,
-                                  std::string& joined, std::string_view& missing) {
+// The value of a summed displacement: the sum of its terms modulo 10000h, each label with its
+// offset. Null when a label is missing; `missing` is then its reference.
+std::optional<Int16> SumValue(std::string_view operand, std::string_view lastGlobal,
+                              std::string& joined, std::string_view& missing) {
   const StatementList& list = State().Statements;
-  const auto offsetOf = [&](std::string_view reference) -> std::optional<Int16> {
-    const int target = list.FindLabel(NameOf(reference, lastGlobal, joined));
-    if (target < 0) {
-      missing = reference;
-      return std::nullopt;
-    }
-    return list[static_cast<Int16>(target)].Offset;
-  };
-  if (const std::optional<SummedOperand> sum = SplitSummedOperand(operand)) {
-    std::uint16_t total = 0;
-    for (std::size_t start = 0;;) {
-      const std::size_t end = std::min(sum->terms.find('+', start), sum->terms.size());
-      const std::string_view term = sum->terms.substr(start, end - start);
-      if (IsSymbolReference(term)) {
-        const std::optional<Int16> offset = offsetOf(term);
-        if (!offset) return std::nullopt;
-        total = static_cast<std::uint16_t>(total + static_cast<std::uint16_t>(*offset));
-      } else {
-        total = static_cast<std::uint16_t>(total + static_cast<std::uint16_t>(HexToValue(term)));
+  const std::optional<SummedOperand> sum = SplitSummedOperand(operand);
+  std::uint16_t total = 0;
+  for (std::size_t start = 0;;) {
+    const std::size_t end = std::min(sum->terms.find('+', start), sum->terms.size());
+    const std::string_view term = sum->terms.substr(start, end - start);
+    std::int16_t value = 0;
+    if (IsSymbolReference(term)) {
+      const int target = list.FindLabel(NameOf(term, lastGlobal, joined));
+      if (target < 0) {
+        missing = term;
+        return std::nullopt;
       }
-      if (end == sum->terms.size()) return static_cast<Int16>(total);
-      start = end + 1;
+      value = list[static_cast<Int16>(target)].Offset;
+    } else {
+      value = HexToValue(term);
     }
+    total = static_cast<std::uint16_t>(total + static_cast<std::uint16_t>(value));
+    if (end == sum->terms.size()) return static_cast<Int16>(total);
+    start = end + 1;
   }
-  std::string_view last;
-  ForEachAddressPart(operand, [&](std::string_view piece) {
-    if (IsSymbolReference(piece)) last = piece;
-  });
-  return offsetOf(last);
 }
 
 }  // namespace
@@ -206,22 +173,20 @@ std::size_t ResolveSymbols(const ReferencePlans& references,
     if (st.Mnemonic == "include"sv) continue;
     if (!st.Label.empty() && !st.LabelIsLocal) lastGlobal = st.Label;
     if (!st.HasReference) continue;
-    for (std::size_t k = 0; k < st.Operands.size(); ++k) {
+    for (; plan != references.plans.end() && plan->statement == i; ++plan) {
+      const std::size_t k = plan->operand;
       std::string_view& op = st.Operands[k];
-      const bool planned =
-          plan != references.plans.end() && plan->statement == i && plan->operand == k;
-      if (!planned && ReferencedSymbol(op, lastGlobal, joined).empty()) continue;
       s.SymbolsResolved = false;
       std::string_view missing;
       std::optional<Int16> found;
-      if (planned) {
-        const ReferenceSpan& last = references.spans[plan->firstSpan + plan->spanCount - 1];
-        missing = op.substr(last.begin, last.end - last.begin);
-        if (plan->target >= 0) found = s.Statements[static_cast<Int16>(plan->target)].Offset;
+      const std::span<const ReferenceSpan> spans =
+          std::span(references.spans).subspan(plan->firstSpan, plan->spanCount);
+      if (plan->summed) {
+        found = SumValue(op, lastGlobal, joined, missing);
       } else {
-        found = OperandValue(op, lastGlobal, joined, missing);
+        missing = op.substr(spans.back().begin, spans.back().end - spans.back().begin);
+        if (plan->target >= 0) found = s.Statements[static_cast<Int16>(plan->target)].Offset;
       }
-      const ReferencePlan* const used = planned ? &*plan++ : nullptr;
       if (!found) {
         // The compile ends at the first missing label; the rest of the pass only looks for more.
         RecordError(s, ErrorCode::SymbolNotFound, ErrorPiece::Text, missing);
@@ -234,19 +199,16 @@ std::size_t ResolveSymbols(const ReferencePlans& references,
       }
       Int16 value = *found;
       if (IsRelativeTransfer(st)) value = Sub16(Sub16(value, st.Offset), st.Size);
-      if (!st.Long && NeedsLongForm(op, st, value, used)) {
+      if (!st.Long && NeedsLongForm(st, value, *plan)) {
         st.Long = true;
         st.Sized = false;
         ++marked;
       }
       rendered.clear();
-      if (used) {
-        AppendPlannedOperand(rendered, op,
-                             std::span(references.spans).subspan(used->firstSpan, used->spanCount),
-                             value, st.ShortForm);
-      } else {
+      if (plan->summed)
         AppendRenderedOperand(rendered, op, value, st.ShortForm);
-      }
+      else
+        AppendPlannedOperand(rendered, op, spans, value, st.ShortForm);
       if (replaced) replaced->push_back({i, k, op});
       op = s.Statements.Keep(rendered);
       s.SymbolsResolved = true;

@@ -9,29 +9,22 @@
 
 namespace brisel {
 
-// The full name of the label that an operand refers to (the last reference in it), or "": a view
-// of the operand, or of `joined` for a local name joined to `lastGlobal`, the global label in
-// effect.
-std::string_view ReferencedSymbol(std::string_view operand, std::string_view lastGlobal,
-                                  std::string& joined);
-
-// Whether the operand holds a reference that is written with two digits when its value allows,
-// that is one that does not stand directly after "[".
-bool HasShortReference(std::string_view operand);
-
 // Whether a symbol value in the statement becomes a displacement.
 bool IsRelativeTransfer(const Statement& st);
 
-// An operand that refers to one label, read once for every round of passes 2 and 3: an operand
-// that is no summed displacement, whose last reference names a label. Its text stays as pass 1
-// (and the widening of pass 2, which leaves references alone) made it.
+// An operand that pass 3 gives a value, read once for every round of passes 2 and 3: one whose
+// last reference names a label, or a summed displacement (whose terms pass 3 adds up each round).
+// Its text stays as pass 1 (and the widening of pass 2, which leaves references alone) made it.
 struct ReferenceSpan {
   std::uint32_t begin, end;  // a reference piece of the operand ("@name")
   bool afterBracket;         // written with four digits
 };
 struct ReferencePlan {
   std::int16_t statement;
-  bool hasShortReference;  // as HasShortReference tells
+  // Whether a reference in it is written with two digits when its value allows: one that does
+  // not stand directly after "[" (of a summed displacement: one with a base register).
+  bool hasShortReference;
+  bool summed;  // a summed displacement; the rest is of the others
   std::uint32_t operand;
   int target;  // the statement that carries the label, -1 when there is none
   // Its reference pieces, each written with the value; the last names the label.
