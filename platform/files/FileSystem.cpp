@@ -67,7 +67,8 @@ void ReadPieces(int fd, std::string_view name, Take&& take) {
 
 std::string ReadAll(int fd, std::string_view name) {
   std::string bytes;
-  bytes.reserve(std::min(StatedSize(fd), kMaxFileBytes));
+  // A byte more than the file holds: a text's reading may add its last LF without a copy.
+  bytes.reserve(std::min(StatedSize(fd), kMaxFileBytes) + 1);
   ReadPieces(fd, name, [&](std::string_view piece) { bytes.append(piece); });
   return bytes;
 }
@@ -131,10 +132,7 @@ std::string ReadDescriptorBytes(int descriptor, std::string_view name) {
 }
 
 std::string ReadTextLines(std::u16string_view path) {
-  const Descriptor fd = OpenForReading(path);
-  std::string bytes;
-  bytes.reserve(std::min(StatedSize(fd.Get()), kMaxFileBytes) + 1);  // and a last LF
-  ReadPieces(fd.Get(), ToUtf8(path), [&](std::string_view piece) { bytes.append(piece); });
+  std::string bytes = ReadFileBytes(path);
   NormaliseLineEnds(bytes);
   return bytes;
 }
@@ -153,8 +151,5 @@ bool TextLines::Next(std::string_view& line) {
     ++pos_;
   return true;
 }
-
-TextLineReader::TextLineReader(std::u16string_view path)
-    : bytes_(ReadFileBytes(path)), lines_(bytes_) {}
 
 }  // namespace platform

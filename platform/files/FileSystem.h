@@ -73,17 +73,4 @@ class TextLines {
   std::size_t pos_ = 0;
 };
 
-// The same of a file, read whole when the reader is made and closed at once, so no handle
-// outlives a failure.
-class TextLineReader {
- public:
-  explicit TextLineReader(std::u16string_view path);  // throws FileError
-  // The next line's bytes; false at the end of the file. The line stays while the reader lives.
-  bool Next(std::string_view& line) { return lines_.Next(line); }
-
- private:
-  std::string bytes_;
-  TextLines lines_;
-};
-
 }  // namespace platform

@@ -155,13 +155,14 @@ TEST(CodePage, FileReadsAsItsBytesOneByOne) {
     const std::string read = ReadTextLines(FromUtf8(name));
     EXPECT_TRUE(read == ByteByByte(content)) << name;
     std::vector<std::string_view> lines;
-    TextLineReader reader(FromUtf8(name));
+    const std::string raw = ReadFileBytes(FromUtf8(name));
+    TextLines reader(raw);
     for (std::string_view line; reader.Next(line);) lines.push_back(line);
     if (!read.empty()) lines.emplace_back();
     EXPECT_TRUE(brisel::SourceLines(read) == lines) << name;
   }
   EXPECT_THROW(ReadTextLines(u"missing.asm"), FileError);
-  EXPECT_THROW(TextLineReader(u"missing.asm"), FileError);
+  EXPECT_THROW(ReadFileBytes(u"missing.asm"), FileError);
 }
 
 }  // namespace
