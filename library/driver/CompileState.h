@@ -1,224 +1,23 @@
 #pragma once
 // The module-wide compile state: everything a compile knows, shared by every assembler object.
-#include <cstdint>
-#include <optional>
-#include <span>
 #include <string>
-#include <string_view>
-#include <unordered_map>
-#include <unordered_set>
-#include <vector>
 
-#include "library/common/ErrorCode.h"
-#include "library/common/Fault.h"
-#include "library/common/TextMap.h"
-#include "library/common/TextStore.h"
-#include "library/encoder/Encoder.h"
-#include "library/passes/EncodingStore.h"
+#include "library/passes/PassState.h"
 
 namespace brisel {
 
-// The texts of a statement are views: of the statement list's own stores, of a literal, or of
-// text that outlives the list. Fields of a size are kept together, so that a statement takes no
-// room for padding: every pass reads the whole list.
-struct Statement {
-  std::string_view Label;  // a dot-local label is stored joined to its global label
-  std::string_view Mnemonic;
-  std::span<std::string_view> Operands;
-  // The last encoding made of the statement (null before pass 2 sizes it): by pass 2 of its sizing
-  // text, by pass 4 of the text it wrote. When no operand holds a reference, pass 3 leaves the text
-  // as pass 2 sized it and pass 4 takes these bytes instead of encoding it again. Kept by the
-  // compile state.
-  const Encoding* Encoded = nullptr;
-  std::uint32_t SizedLength = 0;  // the length of the sizing text that Encoded was made of
-  Int16 OperandCount = 0;
-  std::uint16_t File = 0;  // which of the list's files: StatementList::FileOf names it
-  Int16 Offset = 0;
-  Int16 Size = 0;
-  Int16 Line = 0;
-  bool LabelIsLocal = false;
-  bool ShortForm = false;
-  // Set once a symbol value written into the statement needed four digits where it was sized with
-  // two; the statement is then sized with four-digit placeholders only.
-  bool Long = false;
-  bool SizedTextIsFinal = false;
-  // Whether an operand held a symbol reference ("@") when the statement was added; the operands
-  // that the passes write later hold none, so a statement without one is passed over quickly.
-  bool HasReference = false;
-  // Whether Encoded is the sizing of the statement as it stands; cleared when it is marked long,
-  // so that a second pass 2 sizes only what changed.
-  bool Sized = false;
-};
-
-// A statement of a line without label, mnemonic or operands (an empty line, a comment): counted,
-// not stored, since no pass does anything with it. What the listing needs of it is kept: where it
-// stood, and which statement was stored next (its offset is that statement's).
-struct BlankStatement {
-  std::uint32_t Next = 0;  // the index of the statement stored after it
-  Int16 Line = 0;
-  std::uint16_t File = 0;  // as a statement's
-};
-
-// Where a statement stands: its line and its file.
-struct StatementPlace {
-  Int16 Line = 0;
-  std::string_view File;
-};
-
-// Statements in source order, at most 32767 of them, blank ones included; the blank ones are only
-// counted. Keeps the label index that the passes search: the first statement that carries each
-// label.
-class StatementList {
- public:
-  // The statements stored, which the passes walk.
-  Int16 Count() const { return static_cast<Int16>(items_.size()); }
-  // Every statement, stored or blank.
-  Int16 Counted() const { return counted_; }
-  const std::vector<BlankStatement>& Blanks() const { return blanks_; }
-  // The file of a statement: empty for the main text, else the name of the include file.
-  std::string_view FileOf(const Statement& st) const { return files_[st.File]; }
-  std::string_view FileOf(const BlankStatement& blank) const { return files_[blank.File]; }
-  // The number by which a statement of the file names it; the name must outlive the list.
-  // Statements come in runs of one file: the last file named is the one looked for first.
-  std::uint16_t FileNumber(std::string_view file) {
-    return files_[lastFile_] == file ? lastFile_ : NewFileNumber(file);
-  }
-  // The place of the last statement, stored or blank, if there is one: a walk over every
-  // statement ends there.
-  const StatementPlace* Last() const { return counted_ > 0 ? &last_ : nullptr; }
-  bool Empty() const { return items_.empty(); }
-  Statement& operator[](Int16 i) { return items_[static_cast<std::size_t>(i)]; }
-  const Statement& operator[](Int16 i) const { return items_[static_cast<std::size_t>(i)]; }
-  std::vector<Statement>& Items() { return items_; }
-  const std::vector<Statement>& Items() const { return items_; }
-
-  void Clear();
-  // Makes room for `count` statements and as many blank ones.
-  void Reserve(std::size_t count) {
-    items_.reserve(count);
-    blanks_.reserve(count);
-  }
-  // Appends, unless an earlier statement carries the same label (then false); faults when the list
-  // already counts 32767 statements. The statement's texts must outlive the list's next Clear. Sets
-  // the appended statement's HasReference.
-  bool Append(const Statement& statement);
-  // Counts a blank statement; faults as Append does at the limit.
-  void CountBlank(Int16 line, std::string_view file);
-  // Index of the first statement whose Label equals `label`, or -1.
-  int FindLabel(std::string_view label) const;
-
-  // Room that lives until the next Clear, for the statements' texts and operand lists.
-  std::string_view Keep(std::string_view text) { return texts_.Keep(text); }
-  std::span<std::string_view> NewOperands(std::size_t count) { return operands_.Take(count); }
-  TextStore& Texts() { return texts_; }
-
- private:
-  void CheckRoom() const;  // faults when 32767 statements are counted
-  std::uint16_t NewFileNumber(std::string_view file);
-
-  std::vector<Statement> items_;
-  std::vector<BlankStatement> blanks_;
-  std::vector<std::string_view> files_{std::string_view()};  // the main text first
-  std::uint16_t lastFile_ = 0;
-  Int16 counted_ = 0;
-  StatementPlace last_;
-  TextMap<int> labels_;
-  TextStore texts_;
-  BlockStore<std::string_view> operands_;
-};
-
-// What the system said of the file that ended a pass with a fault, for a front end that can show
-// more than the result code.
-struct FileFault {
-  std::string Text;  // "cannot write out.com: No space left on device"; empty when there was none
-  bool Writing = false;
-};
-
-// What an error of the source is about, so that a front end can point at it in its line.
-enum class ErrorPiece : std::uint8_t {
-  Line,      // the statement as a whole
-  Label,     // the label; Detail is its full name
-  Mnemonic,  // the mnemonic
-  Operands,  // the operand text
-  Operand,   // one operand; Detail is its text as the statement holds it
-  Text,      // Detail as written in the line (a reference "@name")
-  Fault,     // the operand text; Detail is what the system said
-};
-
-// One error found in the source, at a statement's line.
-struct RecordedError {
-  ErrorCode Code = ErrorCode::Success;
-  Int16 Line = 0;
-  std::string File;  // as CurrentFile names it: "" for the main text
-  ErrorPiece Piece = ErrorPiece::Line;
-  std::u16string Detail;
-  std::string Text;  // the detail as the source's bytes write it (none for what the system said)
-  // Found in a statement's sizing text, with placeholders for its values: what pass 4 finds in
-  // the text it writes takes its place.
-  bool Provisional = false;
-};
-
-// The library's result as it stood where today's compile stops: the passes after that point go
-// on only to record errors, and the result is put back as it was when they end.
-struct SettledResult {
-  bool InstructionKnown, OperandsValid, SymbolsResolved, MemorySyntaxValid, OperandSyntaxValid;
-  bool QuotesClosed, ValueInRange, IncludeFailed, SourceFileFound, SymbolDuplicated;
-  Int16 CurrentLine = 0;
-  std::string CurrentFile;
-  Int16 BytesWritten = 0;
-  FileFault LastFileFault;
-  std::optional<FaultKind> Fault;  // the fault that ended the compile, if one did
-};
-
-struct CompileState {
+struct CompileState : PassState {
   std::u16string SourceText;  // the text handed over through the interface
   // What pass 1 reads: the bytes of the source file, or of SourceText as EncodeSourceText gives
-  // them, every line ending with CR LF.
+  // them (SourceEscaped tells which).
   std::string Source;
-  bool SourceEscaped = false;  // Source holds escaped characters
   std::u16string OutputPath;
-  StatementList Statements;
-  Int16 CurrentLine = 0;
-  std::string CurrentFile;  // the include operand of the current statement's file, as written
-  std::string LastGlobalLabel;
-  Int16 LocationCounter = 0;
-  Int16 BytesWritten = 0;
-  // The path that each include operand, and each include file name, was resolved to, so that a
-  // front end can name the file of a failing line.
-  std::unordered_map<std::string, std::u16string> IncludePaths;
-  // Where include files are looked for after the current directory, in order: the command's
-  // source folder and -I folders. The library looks in the current directory only.
-  std::vector<std::u16string> IncludeFolders;
-  // The include files that pass 1 read, in order, and the bytes of each as it read them (for the
-  // listing and messages, which show what was compiled).
-  std::vector<std::u16string> IncludesRead;
-  std::vector<std::string> IncludeTexts;
-  // Encodings already made during this compile; the statements point into it.
-  EncodingStore Encodings;
-  FileFault LastFileFault;
-
-  bool InstructionKnown = false;
-  bool OperandsValid = false;
-  bool SymbolsResolved = false;
-  bool MemorySyntaxValid = false;
-  bool OperandSyntaxValid = false;
-  bool QuotesClosed = false;
-  bool ValueInRange = false;
-  bool IncludeFailed = false;
-  bool SourceFileFound = false;
-  bool SymbolDuplicated = false;
-
-  // Every error found, in the order found; a front end sorts and words them.
-  std::vector<RecordedError> Errors;
-  std::unordered_set<std::string> ErrorKeys;  // of the errors recorded, so none is repeated
-  // Set once the compile has its result; see SettledResult.
-  std::optional<SettledResult> Settled;
 };
 
 // The one compile state of the loaded library.
 namespace detail {
 // Made when the program or library is loaded (nothing made before it uses it), so that a use is
-// a plain address and not a test whether it is made yet: the passes ask for it everywhere.
+// a plain address and not a test whether it is made yet.
 inline CompileState state;
 }  // namespace detail
 
@@ -226,48 +25,7 @@ inline CompileState& State() {
   return detail::state;
 }
 
-// Sets InstructionKnown, OperandsValid, MemorySyntaxValid and OperandSyntaxValid as an encoding
-// left them (the passes do it for every statement).
-inline void ApplyFlags(const Encoding& e) {
-  CompileState& state = State();
-  state.InstructionKnown = e.InstructionKnown;
-  state.OperandsValid = e.OperandsValid;
-  state.MemorySyntaxValid = e.MemorySyntaxValid;
-  state.OperandSyntaxValid = e.OperandSyntaxValid;
-}
-
-// The include file that pass 1 read and that `path` names too, however it is spelt, or null. An
-// output must never replace or remove one.
-const std::u16string* FindIncludeRead(const CompileState& state, std::u16string_view path);
-
-// The code of the first failing flag, tested in the fixed order; 0 when none fails.
-ErrorCode ChooseErrorCode(const CompileState& state);
-
-// Records an error at the current statement (an error already recorded there is not repeated);
-// `detail` is source text, `systemDetail` what the system said.
-void RecordError(CompileState& state, ErrorCode code, ErrorPiece piece,
-                 std::string_view detail = {}, bool provisional = false);
-void RecordError(CompileState& state, ErrorCode code, ErrorPiece piece,
-                 std::u16string_view systemDetail);
-
 // Makes SourceText the source that the next compile reads.
 void UseSourceText(CompileState& state);
-
-// The characters of source text from the current file (the main text's may be escaped).
-std::u16string SourceCharacters(const CompileState& state, std::string_view text);
-
-// The bytes that the main text would write for `text` (an include file's name, say).
-std::string MainTextBytes(const CompileState& state, std::u16string_view text);
-
-// The name of a file of the compile as a result shows it: "" for the main text.
-std::u16string FileCharacters(const CompileState& state, std::string_view file);
-
-// Keeps the result as it stands, unless it is kept already; RestoreSettled puts it back.
-void Settle(CompileState& state);
-// Records a fault at the current statement (unless it is the output's, which belongs to no line)
-// and keeps the result as that fault leaves it, unless it is kept already. A pass calls it where
-// the fault ends one statement only, and goes on.
-void SettleFault(CompileState& state, FaultKind kind);
-void RestoreSettled(CompileState& state);
 
 }  // namespace brisel

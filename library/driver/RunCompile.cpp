@@ -84,16 +84,16 @@ std::int32_t RunCompile(CompileWindows& windows, SourceFrom from) noexcept {
 
   pass(1, [&] {
     if (from == SourceFrom::Text) UseSourceText(s);
-    BuildStatementList(s.Source, s.SourceEscaped);
+    BuildStatementList(s, s.Source, s.SourceEscaped);
   });
   if (!(s.QuotesClosed && s.OperandsValid && !s.IncludeFailed && s.SourceFileFound &&
         !s.SymbolDuplicated && s.ValueInRange))
     Settle(s);
-  pass(2, [&] { AssignOffsets(); });
+  pass(2, [&] { AssignOffsets(s); });
   if (!s.OperandsValid) Settle(s);
-  pass(3, [&] { ResolveLabels(); });
+  pass(3, [&] { ResolveLabels(s); });
   if (!(s.OperandsValid && s.SymbolsResolved)) Settle(s);
-  pass(4, [&] { WriteOutput(s.OutputPath); });
+  pass(4, [&] { WriteOutput(s, s.OutputPath); });
   // A fault is reported unless the flags already name a failure.
   const FaultKind fault = s.Settled && s.Settled->Fault ? *s.Settled->Fault : FaultKind::Limit;
   const bool faulted = s.Settled && s.Settled->Fault;

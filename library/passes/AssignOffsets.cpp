@@ -1,9 +1,9 @@
 // Pass 2: offsets and sizes.
 #include "library/common/SourceHelpers.h"
-#include "library/driver/CompileState.h"
 #include "library/encoder/Encoder.h"
 #include "library/encoder/HexConvert.h"
 #include "library/encoder/OperandFields.h"
+#include "library/passes/PassState.h"
 #include "library/passes/Passes.h"
 #include "library/passes/StatementText.h"
 
@@ -12,17 +12,17 @@ namespace {
 
 // Sizes a statement by encoding its text with symbol references as placeholders: two digits where
 // the encoder accepts them, else four. A statement marked long gets four-digit placeholders only.
-const Encoding& SizeStatement(Statement& st, TextBuffer& text) {
+const Encoding& SizeStatement(PassState& s, Statement& st, TextBuffer& text) {
   if (!st.Long) {
     SizingText(st, true, text);
-    const Encoding& e = EncodeOnce(text);
+    const Encoding& e = EncodeOnce(s, text);
     st.ShortForm = e.Matched;
     // Without a reference the long text is the same text.
     if (e.Matched || !st.HasReference) return e;
   }
   st.ShortForm = false;
   SizingText(st, false, text);
-  return EncodeOnce(text);
+  return EncodeOnce(s, text);
 }
 
 // A "$" number written with two digits where only four fit: 05 becomes 0005. Tells whether any
@@ -48,8 +48,7 @@ bool ReadCount(const Statement& st, Int16& value) {
 
 }  // namespace
 
-void AssignOffsets() {
-  CompileState& s = State();
+void AssignOffsets(PassState& s) {
   s.LocationCounter = 0;
   const Int16 count = s.Statements.Count();
   Int16 lastCode = -1;
@@ -83,16 +82,16 @@ void AssignOffsets() {
     }
     if (kind == StatementKind::Empty) continue;
     if (!st.Sized) {
-      const Encoding* e = &SizeStatement(st, text);
+      const Encoding* e = &SizeStatement(s, st, text);
       // The text is built and sized again after widening; when nothing was widened it would be
       // the same text with the same result.
-      if (!e->OperandsValid && WidenOperands(st, s.Statements)) e = &SizeStatement(st, text);
+      if (!e->OperandsValid && WidenOperands(st, s.Statements)) e = &SizeStatement(s, st, text);
       st.SizedTextIsFinal = !st.HasReference;
       st.SizedLength = static_cast<std::uint32_t>(text.View().size());
       st.Encoded = e;
       st.Sized = true;
     }
-    ApplyFlags(*st.Encoded);
+    ApplyFlags(s, *st.Encoded);
     RecordStatementError(s, st, EncodingError(*st.Encoded), true);
     const auto size = static_cast<Int16>(st.Encoded->Bytes.Size());
     s.LocationCounter = Add16(s.LocationCounter, size);

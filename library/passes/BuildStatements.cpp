@@ -4,9 +4,9 @@
 #include <array>
 
 #include "library/common/SourceHelpers.h"
-#include "library/driver/CompileState.h"
 #include "library/encoder/HexConvert.h"
 #include "library/passes/LineCutter.h"
+#include "library/passes/PassState.h"
 #include "library/passes/Passes.h"
 #include "platform/files/CodePage.h"
 #include "platform/files/FileSystem.h"
@@ -26,7 +26,7 @@ bool IsConditional(std::string_view mnemonic) {
 
 // Where a statement fails the compile ends: the result is settled, and the pass goes on only to
 // find the source's other errors.
-void Fail(CompileState& s, ErrorCode code, ErrorPiece piece, std::string_view detail = {}) {
+void Fail(PassState& s, ErrorCode code, ErrorPiece piece, std::string_view detail = {}) {
   RecordError(s, code, piece, detail);
   Settle(s);
 }
@@ -58,7 +58,7 @@ std::optional<std::uint8_t> SourceCharCode(std::string_view& rest, bool escaped)
 
 class StatementBuilder {
  public:
-  explicit StatementBuilder(CompileState& state) : s_(state), list_(state.Statements) {}
+  explicit StatementBuilder(PassState& state) : s_(state), list_(state.Statements) {}
 
   // The texts of `tokens` must live as long as the statement list; `escaped` tells how to read
   // their characters.
@@ -170,7 +170,7 @@ class StatementBuilder {
     }
   }
 
-  CompileState& s_;
+  PassState& s_;
   StatementList& list_;
   std::string joined_;
 };
@@ -187,13 +187,13 @@ LineView KeepTokens(const LineTokens& tokens, StatementList& list,
 
 // The name recorded for statements of an include file: the part of its path after the last "/",
 // as the main text's bytes would write it.
-std::string FileNameOf(const CompileState& s, const std::u16string& path) {
+std::string FileNameOf(const PassState& s, const std::u16string& path) {
   return MainTextBytes(s, std::u16string_view(path).substr(path.rfind(u'/') + 1));
 }
 
 // Lines of the file are reported under `operand`; a file that cannot be read, under the include
 // line itself.
-void ReadIncludeFile(CompileState& s, StatementBuilder& builder, const std::u16string& path,
+void ReadIncludeFile(PassState& s, StatementBuilder& builder, const std::u16string& path,
                      const std::string& operand) {
   const std::string& bytes = s.IncludeTexts.emplace_back(platform::ReadFileBytes(path));
   s.IncludesRead.push_back(path);
@@ -363,8 +363,7 @@ std::vector<std::string_view> SourceLines(std::string_view text) {
   return lines;
 }
 
-void BuildStatementList(std::string_view sourceText, bool escaped) {
-  CompileState& s = State();
+void BuildStatementList(PassState& s, std::string_view sourceText, bool escaped) {
   s.SourceFileFound = true;
   s.IncludeFailed = false;
   s.Statements.Clear();
@@ -376,8 +375,8 @@ void BuildStatementList(std::string_view sourceText, bool escaped) {
   StatementBuilder builder(s);
 
   long long number = 0;
-  // The statements view `sourceText` (the compile state's source text, which must stay as it is
-  // while they live) and the list's own texts.
+  // The statements view `sourceText` (which must stay as it is while they live) and the list's own
+  // texts.
   LineCutter lines(sourceText, s.Statements.Texts(), escaped);
   // Room for a statement, and for a blank one, every 16 characters, and lines are mostly longer; db
   // strings and short lines may need more, and the list grows then. Room that is not used is never

@@ -1,5 +1,6 @@
 #pragma once
-// The four passes over the statement list. They report only through the compile state.
+// The four passes over the statement list. Each works on the state it is given and reports only
+// through it.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -8,11 +9,13 @@
 
 namespace brisel {
 
+struct PassState;
+
 // Pass 1: source text (and include files) to the statement list.
-void BuildStatementList(std::string_view sourceText, bool escaped);
+void BuildStatementList(PassState& state, std::string_view sourceText, bool escaped);
 
 // Pass 2: offsets and sizes; honours org and rb.
-void AssignOffsets();
+void AssignOffsets(PassState& state);
 
 // An operand text as it stood before pass 3 replaced it.
 struct ReplacedOperand {
@@ -26,13 +29,13 @@ struct ReplacedOperand {
 // operand text that it replaces is kept there, so that the pass can be undone.
 // `references` are the plans that PlanReferences made of the statements as they stand.
 struct ReferencePlans;
-std::size_t ResolveSymbols(const ReferencePlans& references,
+std::size_t ResolveSymbols(PassState& state, const ReferencePlans& references,
                            std::vector<ReplacedOperand>* replaced = nullptr);
 
 // Pass 3 with the sizes made to hold: reruns passes 2 and 3 while pass 3 marks statements long.
-void ResolveLabels();
+void ResolveLabels(PassState& state);
 
 // Pass 4: assembles every statement and writes the output file.
-void WriteOutput(const std::u16string& outputPath);
+void WriteOutput(PassState& state, const std::u16string& outputPath);
 
 }  // namespace brisel

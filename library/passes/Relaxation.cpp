@@ -12,8 +12,8 @@
 #include <utility>
 #include <vector>
 
-#include "library/driver/CompileState.h"
 #include "library/encoder/Encoder.h"
+#include "library/passes/PassState.h"
 #include "library/passes/ResolveSymbols.h"
 #include "library/passes/StatementText.h"
 
@@ -94,8 +94,7 @@ struct Span {
 
 }  // namespace
 
-std::size_t MarkLongStatements(const ReferencePlans& references) {
-  CompileState& s = State();
+std::size_t MarkLongStatements(PassState& s, const ReferencePlans& references) {
   auto& list = s.Statements.Items();
   const std::size_t n = list.size();
 
@@ -137,7 +136,7 @@ std::size_t MarkLongStatements(const ReferencePlans& references) {
   std::vector<Form> form(n, Form::Unknown);
   const auto grow = [&](std::size_t i) {
     if (form[i] == Form::Unknown) {
-      const Encoding& longForm = EncodeOnce(SizingText(list[i], false));
+      const Encoding& longForm = EncodeOnce(s, SizingText(list[i], false));
       form[i] = longForm.Matched ? Form::CanGrow : Form::CannotGrow;
       if (longForm.Matched) {
         growth.Add(i, static_cast<std::int32_t>(longForm.Bytes.Size()) - list[i].Size);

@@ -9,9 +9,9 @@
 
 #include "library/common/SourceHelpers.h"
 #include "library/common/TextBuffer.h"
-#include "library/driver/CompileState.h"
 #include "library/encoder/Encoder.h"
 #include "library/encoder/HexConvert.h"
+#include "library/passes/PassState.h"
 #include "library/passes/Passes.h"
 #include "library/passes/Relaxation.h"
 #include "library/passes/StatementText.h"
@@ -35,9 +35,9 @@ bool IsRelativeTransfer(const Statement& st) {
 // follow "[" directly, in a statement sized short, with a value outside -128..127), and the
 // statement has a form that takes four: then it has to be sized long. Without such a form (loop,
 // jcxz) pass 4 reports the value as out of range.
-bool NeedsLongForm(const Statement& st, Int16 value, const ReferencePlan& plan) {
+bool NeedsLongForm(PassState& s, const Statement& st, Int16 value, const ReferencePlan& plan) {
   if (!st.ShortForm || (value >= -128 && value <= 127)) return false;
-  return plan.hasShortReference && EncodeOnce(SizingText(st, false)).Matched;
+  return plan.hasShortReference && EncodeOnce(s, SizingText(st, false)).Matched;
 }
 
 namespace {
@@ -54,8 +54,7 @@ std::string_view NameOf(std::string_view reference, std::string_view lastGlobal,
 
 }  // namespace
 
-ReferencePlans PlanReferences() {
-  const StatementList& list = State().Statements;
+ReferencePlans PlanReferences(const StatementList& list) {
   ReferencePlans r;
   // Room for every operand of a statement with a reference, made at once: room not used is never
   // touched, and the lists are not copied as they grow.
@@ -123,9 +122,9 @@ void AppendPlannedOperand(TextBuffer& out, std::string_view operand,
 
 // The value of a summed displacement: the sum of its terms modulo 10000h, each label with its
 // offset. Null when a label is missing; `missing` is then its reference.
-std::optional<Int16> SumValue(std::string_view operand, std::string_view lastGlobal,
-                              std::string& joined, std::string_view& missing) {
-  const StatementList& list = State().Statements;
+std::optional<Int16> SumValue(const StatementList& list, std::string_view operand,
+                              std::string_view lastGlobal, std::string& joined,
+                              std::string_view& missing) {
   const std::optional<SummedOperand> sum = SplitSummedOperand(operand);
   std::uint16_t total = 0;
   for (std::size_t start = 0;;) {
@@ -150,9 +149,8 @@ std::optional<Int16> SumValue(std::string_view operand, std::string_view lastGlo
 
 }  // namespace
 
-std::size_t ResolveSymbols(const ReferencePlans& references,
+std::size_t ResolveSymbols(PassState& s, const ReferencePlans& references,
                            std::vector<ReplacedOperand>* replaced) {
-  CompileState& s = State();
   s.SymbolsResolved = true;
   std::size_t marked = 0;
   bool anyMissing = false;
@@ -182,7 +180,7 @@ std::size_t ResolveSymbols(const ReferencePlans& references,
       const std::span<const ReferenceSpan> spans =
           std::span(references.spans).subspan(plan->firstSpan, plan->spanCount);
       if (plan->summed) {
-        found = SumValue(op, lastGlobal, joined, missing);
+        found = SumValue(s.Statements, op, lastGlobal, joined, missing);
       } else {
         missing = op.substr(spans.back().begin, spans.back().end - spans.back().begin);
         if (plan->target >= 0) found = s.Statements[static_cast<Int16>(plan->target)].Offset;
@@ -199,7 +197,7 @@ std::size_t ResolveSymbols(const ReferencePlans& references,
       }
       Int16 value = *found;
       if (IsRelativeTransfer(st)) value = Sub16(Sub16(value, st.Offset), st.Size);
-      if (!st.Long && NeedsLongForm(st, value, *plan)) {
+      if (!st.Long && NeedsLongForm(s, st, value, *plan)) {
         st.Long = true;
         st.Sized = false;
         ++marked;
@@ -219,27 +217,26 @@ std::size_t ResolveSymbols(const ReferencePlans& references,
   return done();
 }
 
-void ResolveLabels() {
-  CompileState& s = State();
+void ResolveLabels(PassState& s) {
   // Where the compile ends today (operands that pass 2 rejects, a missing label) the result is
   // settled, and the sizes are still made to hold, so that the errors found later are the
   // source's own.
-  const ReferencePlans references = PlanReferences();
-  if (MarkLongStatements(references) > 0) {
-    AssignOffsets();
+  const ReferencePlans references = PlanReferences(s.Statements);
+  if (MarkLongStatements(s, references) > 0) {
+    AssignOffsets(s);
     if (!s.OperandsValid) Settle(s);
   }
   std::vector<ReplacedOperand> replaced;
   while (true) {
     replaced.clear();
-    const std::size_t marked = ResolveSymbols(references, &replaced);
+    const std::size_t marked = ResolveSymbols(s, references, &replaced);
     if (!s.SymbolsResolved) Settle(s);
     if (marked == 0) return;
     // Back to the operands as pass 2 left them, then both passes once more.
     for (auto it = replaced.rbegin(); it != replaced.rend(); ++it) {
       s.Statements[it->statement].Operands[it->operand] = it->text;
     }
-    AssignOffsets();
+    AssignOffsets(s);
     if (!s.OperandsValid) Settle(s);
   }
 }

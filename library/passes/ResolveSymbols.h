@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "library/driver/CompileState.h"
+#include "library/passes/PassState.h"
 
 namespace brisel {
 
@@ -36,6 +36,6 @@ struct ReferencePlans {
 };
 
 // The plans of the statement list as it stands.
-ReferencePlans PlanReferences();
+ReferencePlans PlanReferences(const StatementList& list);
 
 }  // namespace brisel

@@ -3,10 +3,10 @@
 #include <string>
 
 #include "library/common/TextBuffer.h"
-#include "library/driver/CompileState.h"
 #include "library/encoder/Encoder.h"
 #include "library/encoder/HexConvert.h"
 #include "library/encoder/OperandFields.h"
+#include "library/passes/PassState.h"
 
 namespace brisel {
 
@@ -31,17 +31,17 @@ inline StatementKind KindOf(const Statement& st) {
 }
 
 // Makes the statement the one that a failure is reported at.
-inline void SetCurrentPlace(CompileState& s, Int16 line, std::string_view file) {
+inline void SetCurrentPlace(PassState& s, Int16 line, std::string_view file) {
   s.CurrentLine = line;
   if (s.CurrentFile != file) s.CurrentFile = file;  // most statements share the file
 }
-inline void SetCurrentStatement(CompileState& s, const Statement& st) {
+inline void SetCurrentStatement(PassState& s, const Statement& st) {
   SetCurrentPlace(s, st.Line, s.Statements.FileOf(st));
 }
 
 // After a walk over every statement the last one is current, blank or not: the place at which
 // a failure found afterwards (an output that cannot be written, say) is reported.
-inline void SetCurrentToLast(CompileState& s) {
+inline void SetCurrentToLast(PassState& s) {
   if (const StatementPlace* last = s.Statements.Last()) SetCurrentPlace(s, last->Line, last->File);
 }
 
@@ -98,7 +98,7 @@ inline ErrorCode EncodingError(const Encoding& e, bool inRange = true) {
 // Records `code` at the statement (nothing for success), pointing at what it is about: the
 // mnemonic, the malformed memory operand, the operand without a class, or the operands.
 // `provisional` for what the sizing text gives.
-inline void RecordStatementError(CompileState& s, const Statement& st, ErrorCode code,
+inline void RecordStatementError(PassState& s, const Statement& st, ErrorCode code,
                                  bool provisional = false) {
   if (code == ErrorCode::Success) return;
   if (code == ErrorCode::UnknownInstruction)
@@ -118,8 +118,8 @@ inline void RecordStatementError(CompileState& s, const Statement& st, ErrorCode
 }
 
 // The encoding of a statement text, made once per compile.
-inline const Encoding& EncodeOnce(std::string_view text) {
-  return State().Encodings.EncodeOnce(text);
+inline const Encoding& EncodeOnce(PassState& s, std::string_view text) {
+  return s.Encodings.EncodeOnce(text);
 }
 
 }  // namespace brisel

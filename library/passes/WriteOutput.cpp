@@ -2,8 +2,8 @@
 #include <vector>
 
 #include "library/common/SourceHelpers.h"
-#include "library/driver/CompileState.h"
 #include "library/encoder/Encoder.h"
+#include "library/passes/PassState.h"
 #include "library/passes/Passes.h"
 #include "library/passes/StatementText.h"
 #include "platform/files/FileSystem.h"
@@ -21,7 +21,7 @@ bool IsLoopFamily(std::string_view m) {
 
 // Encodes the statement's text as pass 3 left it; the sizing encoding serves when the text is the
 // one that was sized.
-Encoding EncodeFinalText(Statement& st, TextBuffer& text) {
+Encoding EncodeFinalText(PassState& s, Statement& st, TextBuffer& text) {
   // Texts with their values written in repeat too (a backward jump over the same few statements,
   // the same variable read again), so they go through the same store of encodings.
   if (!st.SizedTextIsFinal) {
@@ -30,26 +30,25 @@ Encoding EncodeFinalText(Statement& st, TextBuffer& text) {
     // text not seen before needs no search for its form.
     const Encoding& sized = *st.Encoded;
     if (sized.Form != nullptr && text.View().size() == st.SizedLength) {
-      st.Encoded = &State().Encodings.EncodeOnce(
+      st.Encoded = &s.Encodings.EncodeOnce(
           text, [&](std::string_view t) { return EncodeSameShape(sized, t); });
     } else {
-      st.Encoded = &EncodeOnce(text);
+      st.Encoded = &EncodeOnce(s, text);
     }
   }
   const Encoding& e = *st.Encoded;
   // These have only the 8-bit displacement form: whatever made the text fail, it is reported as a
   // value out of range.
   const bool inRange = e.Matched || !IsLoopFamily(st.Mnemonic);
-  if (!inRange) State().ValueInRange = false;
-  ApplyFlags(e);
-  RecordStatementError(State(), st, EncodingError(e, inRange));
+  if (!inRange) s.ValueInRange = false;
+  ApplyFlags(s, e);
+  RecordStatementError(s, st, EncodingError(e, inRange));
   return e;
 }
 
 }  // namespace
 
-void WriteOutput(const std::u16string& outputPath) {
-  CompileState& s = State();
+void WriteOutput(PassState& s, const std::u16string& outputPath) {
   // An include file is read whole before this, so that writing over it would go unnoticed, and
   // lose it.
   if (!s.Settled && FindIncludeRead(s, outputPath)) {
@@ -72,7 +71,7 @@ void WriteOutput(const std::u16string& outputPath) {
     SetCurrentStatement(s, st);
     const StatementKind kind = KindOf(st);
     if (kind == StatementKind::Code) {
-      const EncodedBytes bytes = EncodeFinalText(st, text).Bytes;
+      const EncodedBytes bytes = EncodeFinalText(s, st, text).Bytes;
       // After a failure nothing is written (the driver takes away what stood at the path); the
       // rest of the pass only looks for more errors.
       if (!s.InstructionKnown || !s.OperandsValid || !s.MemorySyntaxValid ||

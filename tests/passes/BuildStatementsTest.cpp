@@ -128,7 +128,7 @@ class Pass1Test : public testing_support::CompileTest {
     // The statements view the source text, which lives in the compile state as in a compile.
     State().SourceText = U(source);
     UseSourceText(State());
-    BuildStatementList(State().Source, State().SourceEscaped);
+    BuildStatementList(State(), State().Source, State().SourceEscaped);
     return State().Statements;
   }
   static std::string Describe(const Statement& st) {

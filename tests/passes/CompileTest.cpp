@@ -302,14 +302,14 @@ namespace {
 // stops the compile instead of moving every label after it.
 TEST_F(Compiles, PassFourRefusesBytesThatDisagreeWithTheSize) {
   ASSERT_EQ(Compile(L({"nop"})).code, 0);  // every flag at its no-failure value
-  BuildStatementList("nop\r\njmp $0105\r\nnop", false);
-  AssignOffsets();
+  BuildStatementList(State(), "nop\r\njmp $0105\r\nnop", false);
+  AssignOffsets(State());
   ASSERT_EQ(State().Statements.Count(), 3);
   ASSERT_EQ(State().Statements[1].Size, 3);
   State().Statements[1].Size = 2;  // as if it had been placed as the two-byte short jump
   State().ValueInRange = true;
   State().BytesWritten = 0;
-  WriteOutput(State().OutputPath = testing_support::U(folder.File("net.com")));
+  WriteOutput(State(), State().OutputPath = testing_support::U(folder.File("net.com")));
   RestoreSettled(State());  // the pass goes on past the failure; the result is kept where it was
   EXPECT_FALSE(State().ValueInRange);
   EXPECT_EQ(State().CurrentLine, 2);

@@ -16,7 +16,7 @@ namespace brisel {
 // MemorySyntaxValid and OperandSyntaxValid afresh.
 inline EncodedBytes EncodeStatement(std::string_view text) {
   const Encoding e = Encode(text);
-  ApplyFlags(e);
+  ApplyFlags(State(), e);
   return e.Bytes;
 }
 
