@@ -11,29 +11,57 @@
 
 namespace brisel {
 
+// Unaligned loads of 8 and 4 bytes.
+inline std::uint64_t Load64(const char* p) {
+  std::uint64_t word;
+  std::memcpy(&word, p, sizeof word);
+  return word;
+}
+inline std::uint32_t Load32(const char* p) {
+  std::uint32_t word;
+  std::memcpy(&word, p, sizeof word);
+  return word;
+}
+
+// Most texts are a few bytes long, too short for a loop or a call: they are read in one or two
+// loads, which may overlap.
 inline std::uint64_t HashText(std::string_view text) {
   constexpr std::uint64_t kMultiplier = 0x9E3779B97F4A7C15ull;
-  const char* bytes = reinterpret_cast<const char*>(text.data());
-  std::size_t n = text.size() * sizeof(char);
+  const char* bytes = text.data();
+  std::size_t n = text.size();
   std::uint64_t h = n * kMultiplier;
-  for (; n >= 8; n -= 8, bytes += 8) {
-    std::uint64_t word;
-    std::memcpy(&word, bytes, 8);
+  const auto mix = [&h](std::uint64_t word) {
     h = (h ^ word) * kMultiplier;
     h ^= h >> 29;
-  }
-  if (n > 0) {
-    std::uint64_t word = 0;
-    std::memcpy(&word, bytes, n);
-    h = (h ^ word) * kMultiplier;
+  };
+  if (n >= 8) {
+    for (; n > 8; n -= 8, bytes += 8) mix(Load64(bytes));
+    mix(Load64(bytes + n - 8));  // the last 8 bytes, whatever came before
+  } else if (n >= 4) {
+    mix(Load32(bytes) | std::uint64_t{Load32(bytes + n - 4)} << 32);
+  } else if (n > 0) {
+    const auto byte = [bytes](std::size_t i) {
+      return std::uint64_t{static_cast<unsigned char>(bytes[i])};
+    };
+    mix(byte(0) | byte(n / 2) << 8 | byte(n - 1) << 16);
   }
   return h ^ (h >> 32);
 }
 
-// Equal texts, compared as bytes (faster than character by character).
+// Whether the `n` bytes at `a` and `b` are equal; short runs without a call.
+inline bool SameBytes(const char* a, const char* b, std::size_t n) {
+  if (n > 16) return std::memcmp(a, b, n) == 0;
+  if (n >= 8) return ((Load64(a) ^ Load64(b)) | (Load64(a + n - 8) ^ Load64(b + n - 8))) == 0;
+  if (n >= 4) return ((Load32(a) ^ Load32(b)) | (Load32(a + n - 4) ^ Load32(b + n - 4))) == 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (a[i] != b[i]) return false;
+  }
+  return true;
+}
+
+// Equal texts, compared as bytes.
 inline bool SameText(std::string_view a, std::string_view b) {
-  return a.size() == b.size() &&
-         (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(char)) == 0);
+  return a.size() == b.size() && SameBytes(a.data(), b.data(), a.size());
 }
 
 template <typename Value>
@@ -93,7 +121,7 @@ class TextMap {
 
     bool Holds(std::uint64_t h, std::string_view text) const {
       return hash == static_cast<std::uint32_t>(h) && size == text.size() &&
-             (size == 0 || std::memcmp(key, text.data(), size) == 0);
+             SameBytes(key, text.data(), size);
     }
   };
 

@@ -46,6 +46,24 @@ TEST(TextMap, TellsKeysApartThatShareTheirStartOrTheirHashInput) {
   EXPECT_EQ(map.Find("AB"), nullptr);
 }
 
+// The comparison reads short texts in whole words that may overlap: a difference at any place of
+// any length must tell them apart, and equal bytes in other places must not.
+TEST(TextMap, ComparesEveryByteOfTextsOfEveryLength) {
+  for (std::size_t n = 0; n <= 40; ++n) {
+    const std::string a = std::string(3, '#') + std::string(n, 'q');  // not where b starts
+    const std::string b(n, 'q');
+    const std::string_view av = std::string_view(a).substr(3);
+    EXPECT_TRUE(SameText(av, b)) << n;
+    EXPECT_EQ(HashText(av), HashText(b)) << n;
+    for (std::size_t k = 0; k < n; ++k) {
+      std::string c = b;
+      c[k] = 'r';
+      EXPECT_FALSE(SameText(av, c)) << n << " at " << k;
+    }
+  }
+  EXPECT_FALSE(SameText("abc", "abcd"));
+}
+
 TEST(TextMap, ForgetsEverythingOnClear) {
   TextMap<int> map;
   EXPECT_EQ(map.Find("x"), nullptr);  // an empty map answers too
