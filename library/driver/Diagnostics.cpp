@@ -67,9 +67,9 @@ class LineStore {
 std::unordered_set<std::u16string> DefinedLabels(const CompileState& state) {
   std::unordered_set<std::u16string> labels;
   for (const Statement& st : state.Statements.Items()) {
-    if (st.Label.empty()) continue;
-    const std::u16string label =
-        platform::DecodeSourceBytes(st.Label, st.File == 0 && state.SourceEscaped);
+    if (st.Label == 0) continue;
+    const std::u16string label = platform::DecodeSourceBytes(state.Statements.LabelOf(st),
+                                                             st.File == 0 && state.SourceEscaped);
     if (const std::size_t dot = label.find(u'.'); st.LabelIsLocal && dot != label.npos)
       labels.emplace(label.substr(dot));
     labels.emplace(label);

@@ -12,27 +12,26 @@ namespace {
 
 // Sizes a statement by encoding its text with symbol references as placeholders: two digits where
 // the encoder accepts them, else four. A statement marked long gets four-digit placeholders only.
-const Encoding& SizeStatement(PassState& s, Statement& st, TextBuffer& text) {
+ShapeEncoding SizeStatement(PassState& s, Statement& st, ShapeRoom& room) {
   if (!st.Long) {
-    SizingText(st, true, text);
-    const Encoding& e = EncodeOnce(s, text);
-    st.ShortForm = e.Matched;
+    const ShapeEncoding e = EncodeSizingText(s, st, true, room);
+    st.ShortForm = e.encoding->Matched;
     // Without a reference the long text is the same text.
-    if (e.Matched || !st.HasReference) return e;
+    if (e.encoding->Matched || !st.HasReference) return e;
   }
   st.ShortForm = false;
-  SizingText(st, false, text);
-  return EncodeOnce(s, text);
+  return EncodeSizingText(s, st, false, room);
 }
 
 // A "$" number written with two digits where only four fit: 05 becomes 0005. Tells whether any
 // operand was widened.
 bool WidenOperands(Statement& st, StatementList& list) {
   bool widened = false;
-  for (std::string_view& op : st.Operands) {
+  for (TextId& id : list.OperandIds(st)) {
+    const std::string_view op = list.Text(id);
     if (op.size() == 2 && IsHexNumber(op)) {
       const char digits[] = {'0', '0', op[0], op[1]};
-      op = list.Keep({digits, 4});
+      id = list.InternCopy({digits, 4});
       widened = true;
     }
   }
@@ -40,9 +39,9 @@ bool WidenOperands(Statement& st, StatementList& list) {
 }
 
 // org and rb take exactly one operand of two or four hexadecimal digits.
-bool ReadCount(const Statement& st, Int16& value) {
-  if (st.OperandCount != 1 || st.Operands.size() != 1 || !IsHexNumber(st.Operands[0])) return false;
-  value = HexToValue(st.Operands[0]);
+bool ReadCount(const StatementList& list, const Statement& st, Int16& value) {
+  if (st.OperandCount != 1 || !IsHexNumber(list.Operand(st, 0))) return false;
+  value = HexToValue(list.Operand(st, 0));
   return true;
 }
 
@@ -52,15 +51,15 @@ void AssignOffsets(PassState& s) {
   s.LocationCounter = 0;
   const Int16 count = s.Statements.Count();
   Int16 lastCode = -1;
-  TextBuffer text;
+  ShapeRoom room;
   for (Int16 i = 0; i < count; ++i) {
     Statement& st = s.Statements[i];
     SetCurrentStatement(s, st);
     st.Offset = s.LocationCounter;
-    const StatementKind kind = KindOf(st);
+    const StatementKind kind = st.Kind;
     if (kind == StatementKind::Org || kind == StatementKind::Rb) {
       Int16 value = 0;
-      if (!ReadCount(st, value)) {
+      if (!ReadCount(s.Statements, st, value)) {
         s.OperandsValid = false;
         RecordError(s, ErrorCode::BadOperands, ErrorPiece::Operands);
         Settle(s);  // the compile ends here; the rest of the pass only looks for errors
@@ -82,13 +81,14 @@ void AssignOffsets(PassState& s) {
     }
     if (kind == StatementKind::Empty) continue;
     if (!st.Sized) {
-      const Encoding* e = &SizeStatement(s, st, text);
-      // The text is built and sized again after widening; when nothing was widened it would be
-      // the same text with the same result.
-      if (!e->OperandsValid && WidenOperands(st, s.Statements)) e = &SizeStatement(s, st, text);
+      ShapeEncoding e = SizeStatement(s, st, room);
+      // The statement is sized again after widening; when nothing was widened it would be the
+      // same text with the same result.
+      if (!e.encoding->OperandsValid && WidenOperands(st, s.Statements))
+        e = SizeStatement(s, st, room);
       st.SizedTextIsFinal = !st.HasReference;
-      st.SizedLength = static_cast<std::uint32_t>(text.View().size());
-      st.Encoded = e;
+      st.SizedLength = e.length;
+      st.Encoded = e.encoding;
       st.Sized = true;
     }
     ApplyFlags(s, *st.Encoded);

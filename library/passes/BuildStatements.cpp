@@ -88,10 +88,10 @@ class StatementBuilder {
     st.ShortForm = true;
     if (tokens.Label.starts_with('.')) {
       joined_.assign(s_.LastGlobalLabel).append(tokens.Label);
-      st.Label = list_.Keep(joined_);
+      st.Label = list_.InternCopy(joined_);
       st.LabelIsLocal = true;
     } else if (!tokens.Label.empty()) {
-      st.Label = tokens.Label;
+      st.Label = list_.Intern(tokens.Label);
       s_.LastGlobalLabel = tokens.Label;
     }
 
@@ -99,20 +99,18 @@ class StatementBuilder {
       AddData(tokens, st, escaped);
     } else if (IsConditional(tokens.Mnemonic)) {
       const bool set = tokens.Mnemonic.starts_with("set"sv);
-      st.Mnemonic = set ? "set"sv : "j"sv;
+      st.Mnemonic = list_.Intern(set ? "set"sv : "j"sv);
       // Written with more than one operand the statement keeps none, so the encoder rejects it.
       if (tokens.Operands.size() == 1) {
-        st.Operands = list_.NewOperands(2);
-        st.Operands[0] = tokens.Mnemonic.substr(set ? 3 : 1);
-        st.Operands[1] = tokens.Operands[0];
+        const std::string_view operands[] = {tokens.Mnemonic.substr(set ? 3 : 1),
+                                             tokens.Operands[0]};
+        list_.SetOperands(st, operands);
       }
-      st.OperandCount = static_cast<Int16>(st.Operands.size());
       Append(st);
     } else {
-      st.Mnemonic = tokens.Mnemonic;
-      st.OperandCount = ToInt16(static_cast<long long>(tokens.Operands.size()));
-      st.Operands = list_.NewOperands(tokens.Operands.size());
-      std::copy(tokens.Operands.begin(), tokens.Operands.end(), st.Operands.begin());
+      st.Mnemonic = list_.Intern(tokens.Mnemonic);
+      (void)ToInt16(static_cast<long long>(tokens.Operands.size()));  // at most 32767 of them
+      list_.SetOperands(st, tokens.Operands);
       Append(st);
     }
   }
@@ -122,7 +120,7 @@ class StatementBuilder {
   void Append(const Statement& st) {
     if (list_.Append(st)) return;
     s_.SymbolDuplicated = true;
-    Fail(s_, ErrorCode::SymbolDuplicated, ErrorPiece::Label, st.Label);
+    Fail(s_, ErrorCode::SymbolDuplicated, ErrorPiece::Label, list_.LabelOf(st));
     Statement unlabelled = st;
     DropLabel(unlabelled);
     list_.Append(unlabelled);
@@ -130,16 +128,15 @@ class StatementBuilder {
 
   // One db statement of the byte `operand`; only the first of a line carries the line's label.
   void AddByte(std::string_view operand, Statement& st) {
-    st.Mnemonic = "db"sv;
-    st.Operands = list_.NewOperands(1);
-    st.Operands[0] = operand;
-    st.OperandCount = 1;
+    st.Mnemonic = list_.Intern("db"sv);
+    const std::string_view operands[] = {operand};
+    list_.SetOperands(st, operands);
     Append(st);
     DropLabel(st);
   }
 
   static void DropLabel(Statement& st) {
-    st.Label = {};
+    st.Label = 0;
     st.LabelIsLocal = false;
   }
 

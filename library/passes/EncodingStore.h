@@ -2,6 +2,11 @@
 // Encodings already made during a compile, by statement text: programs repeat their texts, the
 // sizing texts with placeholders all the more, and an encoding depends on its text alone. What it
 // hands out stays where it is until Clear.
+//
+// A statement's sizing is also found by its shape: the numbers of the texts that its sizing text is
+// made of (the mnemonic, and each operand with placeholders for its references). Equal shapes make
+// equal texts, so a statement whose shape was seen needs no text built, hashed and compared.
+#include <cstdint>
 #include <string_view>
 
 #include "library/common/TextMap.h"
@@ -9,6 +14,12 @@
 #include "library/encoder/Encoder.h"
 
 namespace brisel {
+
+// The encoding of a shape's text, and the text's length.
+struct ShapeEncoding {
+  const Encoding* encoding = nullptr;
+  std::uint32_t length = 0;
+};
 
 class EncodingStore {
  public:
@@ -26,15 +37,23 @@ class EncodingStore {
     return made;
   }
 
+  // What a shape (its key's bytes) was found to give, or null.
+  const ShapeEncoding* FindShape(std::string_view key) const { return shapes_.Find(key); }
+  const ShapeEncoding& AddShape(std::string_view key, ShapeEncoding encoding) {
+    return *shapes_.Insert(texts_.Keep(key), encoding).first;
+  }
+
   void Clear() {
     index_.Clear();
+    shapes_.Clear();
     texts_.Clear();
     encodings_.Clear();
   }
 
  private:
   TextMap<const Encoding*> index_;
-  TextStore texts_;                 // the keys of index_
+  TextMap<ShapeEncoding> shapes_;
+  TextStore texts_;                 // the keys of index_ and shapes_
   BlockStore<Encoding> encodings_;  // what they point to
 };
 

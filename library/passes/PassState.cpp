@@ -14,9 +14,11 @@ void StatementList::Clear() {
   lastFile_ = 0;
   counted_ = 0;
   last_ = {};
-  labels_.Clear();
-  texts_.Clear();
-  operands_.Clear();
+  texts_.clear();
+  std::fill(index_.begin(), index_.end(), IndexSlot{});
+  operandIds_.clear();
+  store_.Clear();
+  AddEmptyText();
 }
 
 void StatementList::CheckRoom() const {
@@ -32,17 +34,44 @@ void StatementList::CountBlank(Int16 line, std::string_view file) {
 
 bool StatementList::Append(const Statement& statement) {
   CheckRoom();
-  if (!statement.Label.empty() &&
-      !labels_.Insert(statement.Label, static_cast<int>(items_.size())).second) {
-    return false;
+  const auto index = static_cast<int>(items_.size());
+  if (statement.Label != 0) {
+    std::int16_t& first = texts_[statement.Label].labelOf;
+    if (first >= 0) return false;
+    first = static_cast<std::int16_t>(index);
   }
   ++counted_;
   last_ = {statement.Line, FileOf(statement)};
   Statement& added = items_.emplace_back(statement);
-  added.HasReference =
-      std::any_of(added.Operands.begin(), added.Operands.end(),
-                  [](std::string_view op) { return op.find('@') != std::string_view::npos; });
+  added.Kind = texts_[added.Mnemonic].kind;
+  const std::span<const TextId> operands = OperandIds(added);
+  added.HasReference = std::any_of(operands.begin(), operands.end(),
+                                   [this](TextId id) { return texts_[id].hasReference; });
   return true;
+}
+
+TextId StatementList::NewText(std::string_view text, std::uint64_t hash) {
+  using namespace std::string_view_literals;
+  const auto id = static_cast<TextId>(texts_.size());
+  TextEntry& entry = texts_.emplace_back();
+  entry.text = text;
+  entry.hasReference = std::find(text.begin(), text.end(), '@') != text.end();
+  // What a statement with the text as its mnemonic is: org, rb and include are directives.
+  switch (text.size()) {
+    case 2:
+      if (text == "rb"sv) entry.kind = StatementKind::Rb;
+      break;
+    case 3:
+      if (text == "org"sv) entry.kind = StatementKind::Org;
+      break;
+    case 7:
+      if (text == "include"sv) entry.kind = StatementKind::Empty;
+      break;
+    default:
+      break;
+  }
+  IndexText(id, hash);
+  return id;
 }
 
 std::uint16_t StatementList::NewFileNumber(std::string_view file) {
@@ -54,8 +83,27 @@ std::uint16_t StatementList::NewFileNumber(std::string_view file) {
 }
 
 int StatementList::FindLabel(std::string_view label) const {
-  const int* found = labels_.Find(label);
-  return found ? *found : -1;
+  const TextId found = FindText(label, HashText(label));
+  return found != kNoText ? texts_[found].labelOf : -1;
+}
+
+void StatementList::IndexText(TextId id, std::uint64_t hash) {
+  // At most half the slots are used, so that a search mostly ends at its first slot.
+  if (2 * (texts_.size() + 1) > index_.size()) {
+    std::vector<IndexSlot> old = std::move(index_);
+    index_.assign(2 * old.size(), IndexSlot{});
+    indexMask_ = index_.size() - 1;
+    for (const IndexSlot slot : old) {
+      if (slot.numberPlusOne != 0) PlaceInIndex(slot);
+    }
+  }
+  PlaceInIndex({static_cast<std::uint32_t>(hash), id + 1});
+}
+
+void StatementList::PlaceInIndex(IndexSlot slot) {
+  std::size_t i = slot.hash & indexMask_;
+  while (index_[i].numberPlusOne != 0) i = (i + 1) & indexMask_;
+  index_[i] = slot;
 }
 
 const std::u16string* FindIncludeRead(const PassState& state, std::u16string_view path) {

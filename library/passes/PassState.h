@@ -2,6 +2,7 @@
 // What the passes work on and report through: the statement list, the include files read, the
 // result flags and the errors found. The driver's compile state holds it, with what only the
 // driver and the interface know of (the source as it was handed over, the output path).
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -20,36 +21,44 @@
 
 namespace brisel {
 
-// The texts of a statement are views: of the statement list's own stores, of a literal, or of
-// text that outlives the list. Fields of a size are kept together, so that a statement takes no
-// room for padding: every pass reads the whole list.
+// A text of the statement list (a label, a mnemonic, an operand) by its number: each different
+// text is kept once, and a statement names its texts by number.
+using TextId = std::uint32_t;
+
+// org, rb, include and the empty mnemonic are directives; everything else is code.
+enum class StatementKind : std::uint8_t { Org, Rb, Empty, Code };
+
+// A statement names its texts by number (StatementList::Text gives them) and its operands by where
+// they start among the list's operand numbers. Fields of a size are kept together, so that a
+// statement takes no room for padding: every pass reads the whole list.
 struct Statement {
-  std::string_view Label;  // a dot-local label is stored joined to its global label
-  std::string_view Mnemonic;
-  std::span<std::string_view> Operands;
   // The last encoding made of the statement (null before pass 2 sizes it): by pass 2 of its sizing
   // text, by pass 4 of the text it wrote. When no operand holds a reference, pass 3 leaves the text
   // as pass 2 sized it and pass 4 takes these bytes instead of encoding it again. Kept by the
   // state's Encodings.
   const Encoding* Encoded = nullptr;
   std::uint32_t SizedLength = 0;  // the length of the sizing text that Encoded was made of
+  TextId Label = 0;               // a dot-local label is kept joined to its global label
+  TextId Mnemonic = 0;
+  std::uint32_t FirstOperand = 0;  // see StatementList::OperandIds
   Int16 OperandCount = 0;
   std::uint16_t File = 0;  // which of the list's files: StatementList::FileOf names it
   Int16 Offset = 0;
   Int16 Size = 0;
   Int16 Line = 0;
-  bool LabelIsLocal = false;
-  bool ShortForm = false;
+  StatementKind Kind = StatementKind::Empty;  // of the mnemonic; set by StatementList::Append
+  bool LabelIsLocal : 1 = false;
+  bool ShortForm : 1 = false;
   // Set once a symbol value written into the statement needed four digits where it was sized with
   // two; the statement is then sized with four-digit placeholders only.
-  bool Long = false;
-  bool SizedTextIsFinal = false;
+  bool Long : 1 = false;
+  bool SizedTextIsFinal : 1 = false;
   // Whether an operand held a symbol reference ("@") when the statement was added; the operands
   // that the passes write later hold none, so a statement without one is passed over quickly.
-  bool HasReference = false;
+  bool HasReference : 1 = false;
   // Whether Encoded is the sizing of the statement as it stands; cleared when it is marked long,
   // so that a second pass 2 sizes only what changed.
-  bool Sized = false;
+  bool Sized : 1 = false;
 };
 
 // A statement of a line without label, mnemonic or operands (an empty line, a comment): counted,
@@ -68,10 +77,12 @@ struct StatementPlace {
 };
 
 // Statements in source order, at most 32767 of them, blank ones included; the blank ones are only
-// counted. Keeps the label index that the passes search: the first statement that carries each
-// label.
+// counted. Keeps the texts that the statements name, and the label index that the passes search:
+// the first statement that carries each label.
 class StatementList {
  public:
+  StatementList() { AddEmptyText(); }
+
   // The statements stored, which the passes walk.
   Int16 Count() const { return static_cast<Int16>(items_.size()); }
   // Every statement, stored or blank.
@@ -94,29 +105,113 @@ class StatementList {
   std::vector<Statement>& Items() { return items_; }
   const std::vector<Statement>& Items() const { return items_; }
 
+  // The text of a number; 0 is the empty text.
+  std::string_view Text(TextId id) const { return texts_[id].text; }
+  // The number of `text`, which must outlive the list's next Clear (a view of the source, or of
+  // Keep); a text not seen before is given the next number.
+  TextId Intern(std::string_view text) {
+    const std::uint64_t hash = HashText(text);
+    const TextId found = FindText(text, hash);
+    return found != kNoText ? found : NewText(text, hash);
+  }
+  // The same for a text that need not outlive anything: a new one is kept first.
+  TextId InternCopy(std::string_view text) {
+    const std::uint64_t hash = HashText(text);
+    const TextId found = FindText(text, hash);
+    return found != kNoText ? found : NewText(Keep(text), hash);
+  }
+
+  // The number of an operand text as it is written for sizing, with placeholders for its
+  // references, `shortForm` or not: `render(text, shortForm)` gives the text on its first use.
+  template <typename Render>
+  TextId SizedOperand(TextId id, bool shortForm, Render&& render) {
+    if (!texts_[id].hasReference) return id;
+    TextId sized = texts_[id].sized[shortForm];
+    if (sized == kNoText) {
+      sized = InternCopy(render(Text(id), shortForm));
+      texts_[id].sized[shortForm] = sized;  // after InternCopy, which may move the entries
+    }
+    return sized;
+  }
+
+  // The numbers of a statement's operands, in order; the passes write other numbers over them.
+  std::span<TextId> OperandIds(const Statement& st) {
+    return {operandIds_.data() + st.FirstOperand, static_cast<std::size_t>(st.OperandCount)};
+  }
+  std::span<const TextId> OperandIds(const Statement& st) const {
+    return {operandIds_.data() + st.FirstOperand, static_cast<std::size_t>(st.OperandCount)};
+  }
+  std::string_view Operand(const Statement& st, std::size_t k) const {
+    return Text(operandIds_[st.FirstOperand + k]);
+  }
+  std::string_view LabelOf(const Statement& st) const { return Text(st.Label); }
+  std::string_view MnemonicOf(const Statement& st) const { return Text(st.Mnemonic); }
+  // Gives `st` the operands `texts` (each kept as Intern keeps it) and their count.
+  template <typename Texts>
+  void SetOperands(Statement& st, const Texts& texts) {
+    st.FirstOperand = static_cast<std::uint32_t>(operandIds_.size());
+    st.OperandCount = static_cast<Int16>(std::size(texts));
+    for (const std::string_view text : texts) operandIds_.push_back(Intern(text));
+  }
+
   void Clear();
-  // Makes room for `count` statements and as many blank ones.
+  // Makes room for `count` statements, as many blank ones and texts, and twice as many operands.
   void Reserve(std::size_t count) {
     items_.reserve(count);
     blanks_.reserve(count);
+    texts_.reserve(count);
+    operandIds_.reserve(2 * count);
   }
   // Appends, unless an earlier statement carries the same label (then false); faults when the list
-  // already counts 32767 statements. The statement's texts must outlive the list's next Clear. Sets
-  // the appended statement's HasReference.
+  // already counts 32767 statements. Sets the appended statement's Kind and HasReference.
   bool Append(const Statement& statement);
   // Counts a blank statement; faults as Append does at the limit.
   void CountBlank(Int16 line, std::string_view file);
-  // Index of the first statement whose Label equals `label`, or -1.
+  // Index of the first statement whose label is `label`, or -1.
   int FindLabel(std::string_view label) const;
 
-  // Room that lives until the next Clear, for the statements' texts and operand lists.
-  std::string_view Keep(std::string_view text) { return texts_.Keep(text); }
-  std::span<std::string_view> NewOperands(std::size_t count) { return operands_.Take(count); }
-  TextStore& Texts() { return texts_; }
+  // Room that lives until the next Clear, for the statements' texts.
+  std::string_view Keep(std::string_view text) { return store_.Keep(text); }
+  TextStore& Texts() { return store_; }
 
  private:
+  static constexpr TextId kNoText = ~TextId{0};
+  struct TextEntry {
+    std::string_view text;
+    std::array<TextId, 2> sized{kNoText, kNoText};  // SizedOperand's, long and short
+    std::int16_t labelOf = -1;                 // the first statement that carries it as its label
+    StatementKind kind = StatementKind::Code;  // of a statement with it as its mnemonic
+    bool hasReference = false;
+  };
+  // The index of the texts, in open addressing: a slot holds the low half of its text's hash and
+  // the text's number plus one (0 for a free slot), so that it takes 8 bytes; the text is its
+  // entry's.
+  struct IndexSlot {
+    std::uint32_t hash = 0;
+    std::uint32_t numberPlusOne = 0;
+  };
+
+  TextId FindText(std::string_view text, std::uint64_t hash) const {
+    const auto h = static_cast<std::uint32_t>(hash);
+    for (std::size_t i = h & indexMask_;; i = (i + 1) & indexMask_) {
+      const IndexSlot slot = index_[i];
+      if (slot.numberPlusOne == 0) return kNoText;
+      if (slot.hash == h && SameText(texts_[slot.numberPlusOne - 1].text, text))
+        return slot.numberPlusOne - 1;
+    }
+  }
+  void IndexText(TextId id, std::uint64_t hash);
+  void PlaceInIndex(IndexSlot slot);
+
   void CheckRoom() const;  // faults when 32767 statements are counted
   std::uint16_t NewFileNumber(std::string_view file);
+  TextId NewText(std::string_view text, std::uint64_t hash);
+  // Number 0: a statement's label when it has none, its mnemonic when it is blank.
+  void AddEmptyText() {
+    texts_.push_back({{}, {kNoText, kNoText}, -1, StatementKind::Empty, false});
+    const auto hash = static_cast<std::uint32_t>(HashText({}));
+    index_[hash & indexMask_] = {hash, 1};  // the index is empty: the slot is free
+  }
 
   std::vector<Statement> items_;
   std::vector<BlankStatement> blanks_;
@@ -124,9 +219,11 @@ class StatementList {
   std::uint16_t lastFile_ = 0;
   Int16 counted_ = 0;
   StatementPlace last_;
-  TextMap<int> labels_;
-  TextStore texts_;
-  BlockStore<std::string_view> operands_;
+  std::vector<TextEntry> texts_;
+  std::vector<IndexSlot> index_ = std::vector<IndexSlot>(1024);
+  std::size_t indexMask_ = 1023;
+  std::vector<TextId> operandIds_;
+  TextStore store_;
 };
 
 // What the system said of the file that ended a pass with a fault, for a front end that can show

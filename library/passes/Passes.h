@@ -21,7 +21,7 @@ void AssignOffsets(PassState& state);
 struct ReplacedOperand {
   std::int16_t statement;
   std::size_t operand;
-  std::string_view text;
+  std::uint32_t text;  // its number in the statement list
 };
 
 // Pass 3: symbol references to numbers. Returns how many statements it newly marked long: those

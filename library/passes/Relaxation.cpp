@@ -106,7 +106,7 @@ std::size_t MarkLongStatements(PassState& s, const ReferencePlans& references) {
   for (std::size_t i = 0, start = 0; i < n; ++i) {
     const Statement& st = list[i];
     segmentStart[i] = static_cast<std::uint32_t>(start);
-    const StatementKind kind = KindOf(st);
+    const StatementKind kind = st.Kind;
     if (kind == StatementKind::Org) start = i + 1;
     // The operands that refer to a label, as pass 3 reads them; a summed displacement is left to
     // pass 3, which marks it when its sum needs four digits.
@@ -115,7 +115,8 @@ std::size_t MarkLongStatements(PassState& s, const ReferencePlans& references) {
     if (!st.HasReference || st.Long || !st.ShortForm || kind != StatementKind::Code) continue;
     for (auto p = first; p != plan; ++p) {
       if (p->summed || !p->hasShortReference || p->target < 0) continue;
-      spans.push_back({i, static_cast<std::size_t>(p->target), IsRelativeTransfer(st)});
+      spans.push_back(
+          {i, static_cast<std::size_t>(p->target), IsRelativeTransfer(s.Statements, st)});
       if (sources.empty() || sources.back() != i) sources.push_back(i);
     }
   }
@@ -134,9 +135,10 @@ std::size_t MarkLongStatements(PassState& s, const ReferencePlans& references) {
   // marked, and pass 4 reports its value instead.
   enum class Form : std::uint8_t { Unknown, CanGrow, Grown, CannotGrow };
   std::vector<Form> form(n, Form::Unknown);
+  ShapeRoom room;
   const auto grow = [&](std::size_t i) {
     if (form[i] == Form::Unknown) {
-      const Encoding& longForm = EncodeOnce(s, SizingText(list[i], false));
+      const Encoding& longForm = *EncodeSizingText(s, list[i], false, room).encoding;
       form[i] = longForm.Matched ? Form::CanGrow : Form::CannotGrow;
       if (longForm.Matched) {
         growth.Add(i, static_cast<std::int32_t>(longForm.Bytes.Size()) - list[i].Size);

@@ -20,14 +20,14 @@ namespace brisel {
 
 using namespace std::string_view_literals;  // literals whose length is known when compiling
 
-bool IsRelativeTransfer(const Statement& st) {
-  const std::string_view m = st.Mnemonic;
+bool IsRelativeTransfer(const StatementList& list, const Statement& st) {
+  const std::string_view m = list.MnemonicOf(st);
   if (m == "j"sv || m == "loop"sv || m == "loopz"sv || m == "loope"sv || m == "loopnz"sv ||
       m == "loopne"sv || m == "jcxz"sv) {
     return true;
   }
   if (m == "jmp"sv || m == "call"sv)
-    return !st.Operands.empty() && IsSymbolReference(st.Operands[0]);
+    return st.OperandCount > 0 && IsSymbolReference(list.Operand(st, 0));
   return false;
 }
 
@@ -37,7 +37,8 @@ bool IsRelativeTransfer(const Statement& st) {
 // jcxz) pass 4 reports the value as out of range.
 bool NeedsLongForm(PassState& s, const Statement& st, Int16 value, const ReferencePlan& plan) {
   if (!st.ShortForm || (value >= -128 && value <= 127)) return false;
-  return plan.hasShortReference && EncodeOnce(s, SizingText(st, false)).Matched;
+  ShapeRoom room;
+  return plan.hasShortReference && EncodeSizingText(s, st, false, room).encoding->Matched;
 }
 
 namespace {
@@ -59,18 +60,18 @@ ReferencePlans PlanReferences(const StatementList& list) {
   // Room for every operand of a statement with a reference, made at once: room not used is never
   // touched, and the lists are not copied as they grow.
   std::size_t most = 0;
-  for (const Statement& st : list.Items()) most += st.HasReference ? st.Operands.size() : 0;
+  for (const Statement& st : list.Items()) most += st.HasReference ? st.OperandCount : 0;
   r.plans.reserve(most);
   r.spans.reserve(most);
   std::string_view lastGlobal;
   std::string joined;
   for (Int16 i = 0; i < list.Count(); ++i) {
     const Statement& st = list[i];
-    if (st.Mnemonic == "include"sv) continue;
-    if (!st.Label.empty() && !st.LabelIsLocal) lastGlobal = st.Label;
+    if (list.MnemonicOf(st) == "include"sv) continue;
+    if (st.Label != 0 && !st.LabelIsLocal) lastGlobal = list.LabelOf(st);
     if (!st.HasReference) continue;
-    for (std::size_t k = 0; k < st.Operands.size(); ++k) {
-      const std::string_view op = st.Operands[k];
+    for (std::size_t k = 0; k < static_cast<std::size_t>(st.OperandCount); ++k) {
+      const std::string_view op = list.Operand(st, k);
       if (op.find('@') == std::string_view::npos) continue;
       if (const std::optional<SummedOperand> sum = SplitSummedOperand(op)) {
         r.plans.push_back({i, sum->hasBase, true, static_cast<std::uint32_t>(k), -1, 0, 0});
@@ -168,12 +169,13 @@ std::size_t ResolveSymbols(PassState& s, const ReferencePlans& references,
   for (Int16 i = 0; i < count; ++i) {
     Statement& st = s.Statements[i];
     SetCurrentStatement(s, st);
-    if (st.Mnemonic == "include"sv) continue;
-    if (!st.Label.empty() && !st.LabelIsLocal) lastGlobal = st.Label;
+    if (s.Statements.MnemonicOf(st) == "include"sv) continue;
+    if (st.Label != 0 && !st.LabelIsLocal) lastGlobal = s.Statements.LabelOf(st);
     if (!st.HasReference) continue;
     for (; plan != references.plans.end() && plan->statement == i; ++plan) {
       const std::size_t k = plan->operand;
-      std::string_view& op = st.Operands[k];
+      TextId& id = s.Statements.OperandIds(st)[k];
+      const std::string_view op = s.Statements.Text(id);
       s.SymbolsResolved = false;
       std::string_view missing;
       std::optional<Int16> found;
@@ -196,7 +198,7 @@ std::size_t ResolveSymbols(PassState& s, const ReferencePlans& references,
         continue;
       }
       Int16 value = *found;
-      if (IsRelativeTransfer(st)) value = Sub16(Sub16(value, st.Offset), st.Size);
+      if (IsRelativeTransfer(s.Statements, st)) value = Sub16(Sub16(value, st.Offset), st.Size);
       if (!st.Long && NeedsLongForm(s, st, value, *plan)) {
         st.Long = true;
         st.Sized = false;
@@ -207,8 +209,8 @@ std::size_t ResolveSymbols(PassState& s, const ReferencePlans& references,
         AppendRenderedOperand(rendered, op, value, st.ShortForm);
       else
         AppendPlannedOperand(rendered, op, spans, value, st.ShortForm);
-      if (replaced) replaced->push_back({i, k, op});
-      op = s.Statements.Keep(rendered);
+      if (replaced) replaced->push_back({i, k, id});
+      id = s.Statements.InternCopy(rendered);
       s.SymbolsResolved = true;
     }
   }
@@ -234,7 +236,7 @@ void ResolveLabels(PassState& s) {
     if (marked == 0) return;
     // Back to the operands as pass 2 left them, then both passes once more.
     for (auto it = replaced.rbegin(); it != replaced.rend(); ++it) {
-      s.Statements[it->statement].Operands[it->operand] = it->text;
+      s.Statements.OperandIds(s.Statements[it->statement])[it->operand] = it->text;
     }
     AssignOffsets(s);
     if (!s.OperandsValid) Settle(s);

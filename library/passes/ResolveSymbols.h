@@ -10,7 +10,7 @@
 namespace brisel {
 
 // Whether a symbol value in the statement becomes a displacement.
-bool IsRelativeTransfer(const Statement& st);
+bool IsRelativeTransfer(const StatementList& list, const Statement& st);
 
 // An operand that pass 3 gives a value, read once for every round of passes 2 and 3: one whose
 // last reference names a label, or a summed displacement (whose terms pass 3 adds up each round).

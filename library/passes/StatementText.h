@@ -1,6 +1,7 @@
 #pragma once
-// What passes 2 to 4 share: the kinds of statement and the statement text.
+// What passes 2 to 4 share: the statement's place, texts and errors, and its encodings by shape.
 #include <string>
+#include <vector>
 
 #include "library/common/TextBuffer.h"
 #include "library/encoder/Encoder.h"
@@ -9,26 +10,6 @@
 #include "library/passes/PassState.h"
 
 namespace brisel {
-
-enum class StatementKind { Org, Rb, Empty, Code };
-
-// org, rb, include and the empty mnemonic are directives; everything else is code.
-inline StatementKind KindOf(const Statement& st) {
-  using namespace std::string_view_literals;
-  const std::string_view m = st.Mnemonic;
-  switch (m.size()) {  // by length first: most statements are code, and rarely of these lengths
-    case 0:
-      return StatementKind::Empty;
-    case 2:
-      return m == "rb"sv ? StatementKind::Rb : StatementKind::Code;
-    case 3:
-      return m == "org"sv ? StatementKind::Org : StatementKind::Code;
-    case 7:
-      return m == "include"sv ? StatementKind::Empty : StatementKind::Code;
-    default:
-      return StatementKind::Code;
-  }
-}
 
 // Makes the statement the one that a failure is reported at.
 inline void SetCurrentPlace(PassState& s, Int16 line, std::string_view file) {
@@ -45,43 +26,16 @@ inline void SetCurrentToLast(PassState& s) {
   if (const StatementPlace* last = s.Statements.Last()) SetCurrentPlace(s, last->Line, last->File);
 }
 
-// The mnemonic, one blank before the first operand, commas between the others, written into
-// `text`; `render` appends each operand to the text.
-template <typename Text, typename Render>
-void BuildStatementText(const Statement& st, Text& text, Render&& render) {
-  text.assign(st.Mnemonic);
-  for (std::size_t k = 0; k < st.Operands.size(); ++k) {
+// The statement's text as it stands: the mnemonic, one blank before the first operand, commas
+// between the others.
+template <typename Text>
+void StatementText(const StatementList& list, const Statement& st, Text& text) {
+  text.assign(list.MnemonicOf(st));
+  const std::span<const TextId> operands = list.OperandIds(st);
+  for (std::size_t k = 0; k < operands.size(); ++k) {
     text.push_back(k == 0 ? ' ' : ',');
-    render(st.Operands[k], text);
+    text.append(list.Text(operands[k]));
   }
-}
-
-// The statement's text as it stands.
-template <typename Text>
-void StatementText(const Statement& st, Text& text) {
-  BuildStatementText(st, text, [](std::string_view op, Text& out) { out += op; });
-}
-
-inline std::string StatementText(const Statement& st) {
-  std::string text;
-  StatementText(st, text);
-  return text;
-}
-
-// The text that sizes a statement: every symbol reference becomes a placeholder, two digits when
-// `shortForm` is set (four directly after "["), else four.
-template <typename Text>
-void SizingText(const Statement& st, bool shortForm, Text& text) {
-  if (!st.HasReference) return StatementText(st, text);  // most statements: the text as it is
-  BuildStatementText(st, text, [shortForm](std::string_view op, Text& out) {
-    AppendRenderedOperand(out, op, 0, shortForm);  // an operand without a reference as it is
-  });
-}
-
-inline std::string SizingText(const Statement& st, bool shortForm) {
-  std::string text;
-  SizingText(st, shortForm, text);
-  return text;
 }
 
 // The code that an encoding's flags give, in the order the result tests them; `inRange` false
@@ -103,7 +57,8 @@ inline void RecordStatementError(PassState& s, const Statement& st, ErrorCode co
   if (code == ErrorCode::Success) return;
   if (code == ErrorCode::UnknownInstruction)
     return RecordError(s, code, ErrorPiece::Mnemonic, {}, provisional);
-  for (const std::string_view op : st.Operands) {
+  for (const TextId id : s.Statements.OperandIds(st)) {
+    const std::string_view op = s.Statements.Text(id);
     bool valid = true;
     if (code == ErrorCode::BadMemorySyntax && ClassOf(op) != OperandClass::M8 &&
         ClassOf(op) != OperandClass::M16) {
@@ -120,6 +75,42 @@ inline void RecordStatementError(PassState& s, const Statement& st, ErrorCode co
 // The encoding of a statement text, made once per compile.
 inline const Encoding& EncodeOnce(PassState& s, std::string_view text) {
   return s.Encodings.EncodeOnce(text);
+}
+
+// Where a pass builds the shapes and texts of its statements, again and again.
+struct ShapeRoom {
+  std::vector<TextId> ids;  // the shape's, whose bytes are its key
+  TextBuffer text;
+};
+
+// The encoding of the text that sizes the statement: the statement's text with every symbol
+// reference a placeholder, two digits when `shortForm` is set (four directly after "["), else
+// four. It is found by the statement's shape, the numbers of the texts that make that text: on a
+// shape's first use the text is built, and encoded once per compile.
+inline ShapeEncoding EncodeSizingText(PassState& s, const Statement& st, bool shortForm,
+                                      ShapeRoom& room) {
+  StatementList& list = s.Statements;
+  const std::span<const TextId> operands = list.OperandIds(st);
+  room.ids.resize(operands.size() + 1);
+  room.ids[0] = st.Mnemonic;
+  const auto render = [&room](std::string_view op, bool shortPlaceholders) {
+    room.text.clear();
+    AppendRenderedOperand(room.text, op, 0, shortPlaceholders);
+    return room.text.View();
+  };
+  for (std::size_t k = 0; k < operands.size(); ++k)
+    room.ids[k + 1] = list.SizedOperand(operands[k], shortForm, render);
+  const std::string_view key(reinterpret_cast<const char*>(room.ids.data()),
+                             room.ids.size() * sizeof(TextId));
+  if (const ShapeEncoding* found = s.Encodings.FindShape(key)) return *found;
+  // The mnemonic, one blank before the first operand, commas between the others.
+  room.text.assign(list.Text(room.ids[0]));
+  for (std::size_t k = 1; k < room.ids.size(); ++k) {
+    room.text.push_back(k == 1 ? ' ' : ',');
+    room.text.append(list.Text(room.ids[k]));
+  }
+  const Encoding& e = EncodeOnce(s, room.text.View());
+  return s.Encodings.AddShape(key, {&e, static_cast<std::uint32_t>(room.text.View().size())});
 }
 
 }  // namespace brisel

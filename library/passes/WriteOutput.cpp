@@ -25,7 +25,8 @@ Encoding EncodeFinalText(PassState& s, Statement& st, TextBuffer& text) {
   // Texts with their values written in repeat too (a backward jump over the same few statements,
   // the same variable read again), so they go through the same store of encodings.
   if (!st.SizedTextIsFinal) {
-    StatementText(st, text);
+    // Found by its text, not its shape: the values written seldom repeat in the same operands.
+    StatementText(s.Statements, st, text);
     // Values written with as many digits as their placeholders leave the sized text's shape: a
     // text not seen before needs no search for its form.
     const Encoding& sized = *st.Encoded;
@@ -39,7 +40,7 @@ Encoding EncodeFinalText(PassState& s, Statement& st, TextBuffer& text) {
   const Encoding& e = *st.Encoded;
   // These have only the 8-bit displacement form: whatever made the text fail, it is reported as a
   // value out of range.
-  const bool inRange = e.Matched || !IsLoopFamily(st.Mnemonic);
+  const bool inRange = e.Matched || !IsLoopFamily(s.Statements.MnemonicOf(st));
   if (!inRange) s.ValueInRange = false;
   ApplyFlags(s, e);
   RecordStatementError(s, st, EncodingError(e, inRange));
@@ -63,13 +64,13 @@ void WriteOutput(PassState& s, const std::u16string& outputPath) {
   // An rb writes its zeros only when code follows it somewhere.
   const Int16 count = s.Statements.Count();
   Int16 lastCode = count - 1;  // found from the end: programs mostly end in code
-  while (lastCode >= 0 && KindOf(s.Statements[lastCode]) != StatementKind::Code) --lastCode;
+  while (lastCode >= 0 && s.Statements[lastCode].Kind != StatementKind::Code) --lastCode;
 
   TextBuffer text;
   for (Int16 i = 0; i < count; ++i) {
     Statement& st = s.Statements[i];
     SetCurrentStatement(s, st);
-    const StatementKind kind = KindOf(st);
+    const StatementKind kind = st.Kind;
     if (kind == StatementKind::Code) {
       const EncodedBytes bytes = EncodeFinalText(s, st, text).Bytes;
       // After a failure nothing is written (the driver takes away what stood at the path); the

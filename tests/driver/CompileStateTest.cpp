@@ -92,7 +92,7 @@ TEST(StatementList, CountsBlankStatementsTowardsTheLimit) {
 TEST(StatementList, FindsTheFirstStatementWithALabel) {
   StatementList list;
   Statement a;
-  a.Label = "x";
+  a.Label = list.Intern("x");
   EXPECT_TRUE(list.Append(Statement{}));
   EXPECT_TRUE(list.Append(Statement(a)));
   EXPECT_FALSE(list.Append(Statement(a)));  // a label is defined once

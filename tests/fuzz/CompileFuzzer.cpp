@@ -244,13 +244,14 @@ void CheckDiagnostics(const Outcome& r) {
 // After a successful compile: each code statement, in the text that pass 4 encoded, is one whole
 // instruction.
 void CheckInstructions() {
-  for (const brisel::Statement& st : brisel::State().Statements.Items()) {
-    const std::string_view m = st.Mnemonic;
+  const brisel::StatementList& list = brisel::State().Statements;
+  for (const brisel::Statement& st : list.Items()) {
+    const std::string_view m = list.MnemonicOf(st);
     if (m.empty() || m == "org" || m == "rb" || m == "include") continue;
     std::string text(m);
-    for (std::size_t k = 0; k < st.Operands.size(); ++k) {
+    for (std::size_t k = 0; k < list.OperandIds(st).size(); ++k) {
       text += k == 0 ? ' ' : ',';
-      text += st.Operands[k];
+      text += list.Operand(st, k);
     }
     const brisel::EncodedBytes bytes = brisel::EncodeStatement(text);
     Require(fuzz_support::HasItsOwnLength(m, bytes.Span()),

@@ -133,8 +133,9 @@ class Pass1Test : public testing_support::CompileTest {
   }
   static std::string Describe(const Statement& st) {
     const bool escaped = State().SourceEscaped;
-    std::string d = BN(st.Label, escaped) + "|" + BN(st.Mnemonic, escaped);
-    for (const auto& op : st.Operands) d += "|" + BN(op, escaped);
+    const StatementList& list = State().Statements;
+    std::string d = BN(list.LabelOf(st), escaped) + "|" + BN(list.MnemonicOf(st), escaped);
+    for (const TextId op : list.OperandIds(st)) d += "|" + BN(list.Text(op), escaped);
     return d;
   }
 };
@@ -156,10 +157,7 @@ TEST_F(Pass1Test, TheHostProgramGivesTwentyTwoStatements) {
   EXPECT_EQ(Describe(list[16]), "|db|48");
   EXPECT_EQ(Describe(list[20]), "|db|6F");
   EXPECT_EQ(list[16].Line, 17);
-  for (const auto& st : list.Items()) {
-    EXPECT_TRUE(st.ShortForm);
-    EXPECT_EQ(st.OperandCount, static_cast<Int16>(st.Operands.size()));
-  }
+  for (const auto& st : list.Items()) EXPECT_TRUE(st.ShortForm);
 }
 
 TEST_F(Pass1Test, RecordsLabelsJumpsAndData) {

@@ -193,7 +193,7 @@ TEST_F(Compiles, TheHostProgramPlacesWordAt011C) {
   const auto& list = State().Statements;
   EXPECT_EQ(list.Counted(), 22);
   EXPECT_EQ(list[15].Offset, 0x011C);
-  EXPECT_EQ(list[10].Operands[1], "011C");
+  EXPECT_EQ(list.Operand(list[10], 1), "011C");
   EXPECT_EQ(r.passesShown, (std::vector<int>{1, 2, 3, 4, 5}));
 }
 
@@ -209,7 +209,7 @@ TEST_F(Compiles, SizingFollowsTheShortPlaceholderRule) {
     EXPECT_EQ(list[static_cast<Int16>(i)].ShortForm, expected[i].first) << i;
     EXPECT_EQ(list[static_cast<Int16>(i)].Size, expected[i].second) << i;
   }
-  EXPECT_EQ(list[0].Operands[1], "0005");
+  EXPECT_EQ(list.Operand(list[0], 1), "0005");
 }
 
 TEST_F(Compiles, FailuresInPassOneShowNoLaterSteps) {
