@@ -45,7 +45,10 @@ std::string Utf8(std::string_view text, bool escaped) {
 class ListingWriter {
  public:
   explicit ListingWriter(const brisel::StatementList& list, unsigned endOffset)
-      : statements_(list), list_(list.Items()), blanks_(list.Blanks()), endOffset_(endOffset) {}
+      : statements_(list),
+        list_(list.Items()),
+        blanksLeft_(list.BlankCount()),
+        endOffset_(endOffset) {}
 
   // Lists one source line with the statements that came from it.
   // `file` is the statements' name of the file, "" for the main text.
@@ -65,11 +68,15 @@ class ListingWriter {
       }
       ++next_;
     }
-    // A blank statement stands where the statement stored after it begins.
-    if (!offset && nextBlank_ < blanks_.size() && statements_.FileOf(blanks_[nextBlank_]) == file &&
-        blanks_[nextBlank_].Line == number) {
-      const std::size_t after = blanks_[nextBlank_++].Next;
-      offset = after < list_.size() ? static_cast<std::uint16_t>(list_[after].Offset) : endOffset_;
+    // A blank statement stands where the statement stored after it begins. Pass 1 counted the
+    // blank lines in this order, up to where it stopped.
+    if (!offset && blanksLeft_ > 0) {
+      TokeniseLine(text, tokens_, escaped);
+      if (IsBlankStatement(tokens_.Label, tokens_.Mnemonic, tokens_.Operands)) {
+        --blanksLeft_;
+        offset =
+            next_ < list_.size() ? static_cast<std::uint16_t>(list_[next_].Offset) : endOffset_;
+      }
     }
     const std::string source = (included ? "<1> " : "") + Utf8(text, escaped);
     std::string column = reserved.empty() ? bytes.substr(0, 2 * kBytesPerRow) : reserved;
@@ -105,10 +112,10 @@ class ListingWriter {
 
   const StatementList& statements_;
   const std::vector<Statement>& list_;
-  const std::vector<brisel::BlankStatement>& blanks_;
+  int blanksLeft_;      // of the blank statements counted, those not yet listed
   unsigned endOffset_;  // where the last statement ends
   std::size_t next_ = 0;
-  std::size_t nextBlank_ = 0;
+  LineTokens tokens_;
   std::string out_;
 };
 

@@ -77,8 +77,7 @@ class StatementBuilder {
         Fail(s_, ErrorCode::ValueOutOfRange, ErrorPiece::Operand, *literal);
       return;
     }
-    if (tokens.Label.empty() && tokens.Mnemonic.empty() && tokens.Operands.size() == 1 &&
-        tokens.Operands[0].empty()) {
+    if (IsBlankStatement(tokens.Label, tokens.Mnemonic, tokens.Operands)) {
       list_.CountBlank(line, file);
       return;
     }
@@ -375,7 +374,7 @@ void BuildStatementList(PassState& s, std::string_view sourceText, bool escaped)
   // The statements view `sourceText` (which must stay as it is while they live) and the list's own
   // texts.
   LineCutter lines(sourceText, s.Statements.Texts(), escaped);
-  // Room for a statement, and for a blank one, every 16 characters, and lines are mostly longer; db
+  // Room for a statement every 16 characters, and lines are mostly longer; db
   // strings and short lines may need more, and the list grows then. Room that is not used is never
   // touched.
   s.Statements.Reserve(std::min<std::size_t>(sourceText.size() / 16 + 64, INT16_MAX));

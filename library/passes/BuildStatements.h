@@ -21,6 +21,14 @@ struct LineTokens {
   bool UnencodableCharacter = false;
 };
 
+// Whether a line's tokens make a blank statement: no label, no mnemonic and one empty operand (an
+// empty line, a comment). Such a statement is counted, not stored.
+template <typename Operands>
+bool IsBlankStatement(std::string_view label, std::string_view mnemonic, const Operands& operands) {
+  return label.empty() && mnemonic.empty() && std::size(operands) == 1 &&
+         std::string_view(*std::begin(operands)).empty();
+}
+
 // `escaped`: the line's characters are read as DecodeSourceBytes reads escaped bytes.
 LineTokens TokeniseLine(std::string_view line, bool escaped);
 // The same into `tokens`, whose strings are written over.

@@ -9,7 +9,6 @@ namespace brisel {
 
 void StatementList::Clear() {
   items_.clear();
-  blanks_.clear();
   files_.resize(1);
   lastFile_ = 0;
   counted_ = 0;
@@ -28,7 +27,6 @@ void StatementList::CheckRoom() const {
 void StatementList::CountBlank(Int16 line, std::string_view file) {
   CheckRoom();
   ++counted_;
-  blanks_.push_back({static_cast<std::uint32_t>(items_.size()), line, FileNumber(file)});
   last_ = {line, file};
 }
 

@@ -61,15 +61,6 @@ struct Statement {
   bool Sized : 1 = false;
 };
 
-// A statement of a line without label, mnemonic or operands (an empty line, a comment): counted,
-// not stored, since no pass does anything with it. What the listing needs of it is kept: where it
-// stood, and which statement was stored next (its offset is that statement's).
-struct BlankStatement {
-  std::uint32_t Next = 0;  // the index of the statement stored after it
-  Int16 Line = 0;
-  std::uint16_t File = 0;  // as a statement's
-};
-
 // Where a statement stands: its line and its file.
 struct StatementPlace {
   Int16 Line = 0;
@@ -87,10 +78,12 @@ class StatementList {
   Int16 Count() const { return static_cast<Int16>(items_.size()); }
   // Every statement, stored or blank.
   Int16 Counted() const { return counted_; }
-  const std::vector<BlankStatement>& Blanks() const { return blanks_; }
+  // The blank statements: lines without label, mnemonic or operands (an empty line, a comment),
+  // which no pass does anything with. Only their number is kept; the listing finds them in the
+  // source again, in the order counted.
+  Int16 BlankCount() const { return static_cast<Int16>(counted_ - Count()); }
   // The file of a statement: empty for the main text, else the name of the include file.
   std::string_view FileOf(const Statement& st) const { return files_[st.File]; }
-  std::string_view FileOf(const BlankStatement& blank) const { return files_[blank.File]; }
   // The number by which a statement of the file names it; the name must outlive the list.
   // Statements come in runs of one file: the last file named is the one looked for first.
   std::uint16_t FileNumber(std::string_view file) {
@@ -155,10 +148,9 @@ class StatementList {
   }
 
   void Clear();
-  // Makes room for `count` statements, as many blank ones and texts, and twice as many operands.
+  // Makes room for `count` statements, as many texts, and twice as many operands.
   void Reserve(std::size_t count) {
     items_.reserve(count);
-    blanks_.reserve(count);
     texts_.reserve(count);
     operandIds_.reserve(2 * count);
   }
@@ -214,7 +206,6 @@ class StatementList {
   }
 
   std::vector<Statement> items_;
-  std::vector<BlankStatement> blanks_;
   std::vector<std::string_view> files_{std::string_view()};  // the main text first
   std::uint16_t lastFile_ = 0;
   Int16 counted_ = 0;

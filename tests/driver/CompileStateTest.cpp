@@ -80,7 +80,7 @@ TEST(StatementList, CountsBlankStatementsTowardsTheLimit) {
   ASSERT_NE(list.Last(), nullptr);
   EXPECT_EQ(list.Last()->Line, 32766);
   EXPECT_EQ(list.Last()->File, "lib.inc");
-  EXPECT_EQ(list.Blanks().back().Next, 1u);  // no statement stored after it yet
+  EXPECT_EQ(list.BlankCount(), 32765);
   ASSERT_TRUE(list.Append(st));
   EXPECT_THROW(list.CountBlank(1, ""), Fault);
   EXPECT_THROW((void)list.Append(st), Fault);

@@ -145,9 +145,7 @@ TEST_F(Pass1Test, TheHostProgramGivesTwentyTwoStatements) {
   // The empty line after the final line end is a statement that is counted, not stored.
   ASSERT_EQ(list.Counted(), 22);
   ASSERT_EQ(list.Count(), 21);
-  ASSERT_EQ(list.Blanks().size(), 1u);
-  EXPECT_EQ(list.Blanks()[0].Line, 18);
-  EXPECT_EQ(list.Blanks()[0].Next, 21u);
+  ASSERT_EQ(list.BlankCount(), 1);
   ASSERT_NE(list.Last(), nullptr);
   EXPECT_EQ(list.Last()->Line, 18);
   EXPECT_EQ(Describe(list[0]), "|org|0100");
