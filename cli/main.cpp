@@ -5,11 +5,12 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
+#include <concepts>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <iostream>
 #include <iterator>
 #include <optional>
 #include <string>
@@ -33,6 +34,32 @@ using brisel::CompileState;
 using platform::FromUtf8;
 using platform::ToUtf8;
 
+// Text for standard output or error, written through stdio. The C++ streams would bring their
+// locales with them: most of a megabyte touched at every start, for a few lines of text.
+class Writer {
+ public:
+  explicit Writer(std::FILE* file) : file_(file) {}
+  Writer& operator<<(std::string_view text) {
+    std::fwrite(text.data(), 1, text.size(), file_);
+    return *this;
+  }
+  Writer& operator<<(char c) {
+    std::fputc(c, file_);
+    return *this;
+  }
+  Writer& operator<<(std::integral auto value) {
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    return *this << std::string_view(digits, static_cast<std::size_t>(end - digits));
+  }
+
+ private:
+  std::FILE* file_;
+};
+
+Writer out(stdout);
+Writer err(stderr);
+
 constexpr std::string_view kUsage =
     "Usage:\n"
     "  brisel SOURCE [-o OUTPUT] [-l LISTING] [-M DEPFILE] [-I DIR]...\n"
@@ -52,7 +79,7 @@ constexpr std::string_view kUsage =
     "or an unreadable source file.\n";
 
 int Usage(std::string_view problem) {
-  std::cerr << "brisel: " << problem << "\nTry 'brisel --help'.\n";
+  err << "brisel: " << problem << "\nTry 'brisel --help'.\n";
   return 2;
 }
 
@@ -74,7 +101,7 @@ int Encode(std::string_view text) {
     if (i > 0) hex += ' ';
     hex += pair;
   }
-  if (!hex.empty()) std::cout << hex << '\n';
+  if (!hex.empty()) out << hex << '\n';
 
   // Only the encoder's four flags take part here; the others stand at their no-failure values.
   CompileState flags;
@@ -85,7 +112,7 @@ int Encode(std::string_view text) {
   flags.SymbolsResolved = flags.QuotesClosed = flags.ValueInRange = flags.SourceFileFound = true;
   const std::int32_t code = CodeNumber(ChooseErrorCode(flags));
   if (code == CodeNumber(ErrorCode::Success)) return 0;
-  std::cerr << Message(code) << '\n';
+  err << Message(code) << '\n';
   return 1;
 }
 
@@ -193,8 +220,7 @@ class TerminalWindows : public brisel::NoWindows {
 bool WouldReplaceInclude(std::string_view what, const std::string& path) {
   const std::u16string* include = brisel::FindIncludeRead(brisel::State(), FromUtf8(path));
   if (include)
-    std::cerr << "brisel: " << what << " would replace the include file " << ToUtf8(*include)
-              << '\n';
+    err << "brisel: " << what << " would replace the include file " << ToUtf8(*include) << '\n';
   return include != nullptr;
 }
 
@@ -209,7 +235,7 @@ int WriteReports(const Options& o) {
     if (!o.depfile.empty())
       platform::WriteWholeFile(FromUtf8(o.depfile), brisel::BuildMakeRule(o.output, o.source));
   } catch (const std::exception& e) {
-    std::cerr << "brisel: " << e.what() << '\n';
+    err << "brisel: " << e.what() << '\n';
     return 1;
   }
   return 0;
@@ -227,16 +253,16 @@ int Compile(const std::vector<std::string_view>& args) {
       platform::NormaliseLineEnds(state.Source);
     } else {
       if (!platform::IsRegularFile(FromUtf8(options->source))) {
-        std::cerr << "brisel: cannot read " << options->source << ": not a readable file\n";
+        err << "brisel: cannot read " << options->source << ": not a readable file\n";
         return 2;
       }
       state.Source = platform::ReadTextLines(FromUtf8(options->source));
     }
   } catch (const platform::FileTooLarge& e) {
-    std::cerr << "brisel: " << e.what() << '\n';
+    err << "brisel: " << e.what() << '\n';
     return 1;
   } catch (const platform::FileError& e) {
-    std::cerr << "brisel: " << e.what() << '\n';
+    err << "brisel: " << e.what() << '\n';
     return 2;
   }
   state.OutputPath = FromUtf8(options->output);
@@ -262,9 +288,8 @@ int Compile(const std::vector<std::string_view>& args) {
         [](const std::string* path) {
           return !path->empty() && platform::IsOpenFile(STDOUT_FILENO, FromUtf8(*path));
         });
-    (outputIsStdout ? std::cerr : std::cout)
-        << ToUtf8(brisel::LoadText(103)) << '\n'
-        << windows.bytes_ << ToUtf8(brisel::LoadText(104)) << '\n';
+    (outputIsStdout ? err : out) << ToUtf8(brisel::LoadText(103)) << '\n'
+                                 << windows.bytes_ << ToUtf8(brisel::LoadText(104)) << '\n';
     return 0;
   }
   using brisel::ErrorCode;
@@ -277,7 +302,7 @@ int Compile(const std::vector<std::string_view>& args) {
                        !fault.Text.empty();
   // A file that could not be written belongs to no source line.
   if (faulted && fault.Writing) {
-    std::cerr << "brisel: " << fault.Text << '\n';
+    err << "brisel: " << fault.Text << '\n';
     return 1;
   }
   const std::string source = options->source == "-" ? "<stdin>" : options->source;
@@ -289,25 +314,25 @@ int Compile(const std::vector<std::string_view>& args) {
         windows.file_.empty() ? source : brisel::IncludePathOf(state, windows.file_);
     const std::string reason =
         faulted ? ToUtf8(brisel::ResultCodeMessage(code)) + ": " + fault.Text : Message(code);
-    std::cerr << where << ':' << windows.line_ << ": error: " << reason << '\n';
+    err << where << ':' << windows.line_ << ": error: " << reason << '\n';
     return 1;
   }
   for (const brisel::Diagnostic& d : list.Items) {
-    std::cerr << (d.Path.empty() ? source : d.Path) << ':' << d.Line << ':' << d.Column
-              << (d.Note ? ": note: " : ": error: ") << d.Message << '\n';
+    err << (d.Path.empty() ? source : d.Path) << ':' << d.Line << ':' << d.Column
+        << (d.Note ? ": note: " : ": error: ") << d.Message << '\n';
   }
-  if (list.Truncated) std::cerr << "brisel: stopped after " << brisel::kMostErrors << " errors\n";
+  if (list.Truncated) err << "brisel: stopped after " << brisel::kMostErrors << " errors\n";
   return 1;
 }
 
 int Run(const std::vector<std::string_view>& args) {
   if (args.empty()) return Usage("nothing to do");
   if (args[0] == "--help" || args[0] == "-h") {
-    std::cout << kUsage;
+    out << kUsage;
     return 0;
   }
   if (args[0] == "--version") {
-    std::cout << "brisel " BRISEL_VERSION "\n";
+    out << "brisel " BRISEL_VERSION "\n";
     return 0;
   }
   if (args[0] == "--encode") {
@@ -349,15 +374,13 @@ int main(int argc, char** argv) {
   int status = Run({argv + 1, argv + argc});
   // The compile state of a large program takes a while to take apart, and the process is ending
   // anyway: the output is flushed and the process leaves without it.
-  std::cout.flush();
   // What standard output did not take (a full disk, say) is a failure like any other write.
   const bool flushed = std::fflush(stdout) == 0;
-  if (!flushed || std::ferror(stdout) || !std::cout) {
-    std::cerr << "brisel: cannot write standard output"
-              << (flushed ? "" : std::string(": ") + std::strerror(errno)) << '\n';
+  if (!flushed || std::ferror(stdout)) {
+    err << "brisel: cannot write standard output"
+        << (flushed ? "" : std::string(": ") + std::strerror(errno)) << '\n';
     if (status == 0) status = 1;
   }
-  std::cerr.flush();
   std::fflush(nullptr);
   std::_Exit(status);
 }
