@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <string_view>
+#include <vector>
+
 #include "library/driver/CompileState.h"
 
 namespace brisel {
@@ -100,6 +105,83 @@ TEST(StatementList, FindsTheFirstStatementWithALabel) {
   EXPECT_EQ(list.FindLabel("x"), 1);
   EXPECT_EQ(list.FindLabel("X"), -1);
   EXPECT_GE(list.FindLabel("x"), 0);
+}
+
+// Each different text has one number, whoever holds its bytes, through the index's growth and a
+// Clear; the numbers give the texts back.
+TEST(StatementList, GivesEveryDifferentTextOneNumber) {
+  StatementList list;
+  EXPECT_EQ(list.Intern(""), 0u);
+  std::vector<std::string> texts;
+  for (int i = 0; i < 20000; ++i) texts.push_back("t" + std::to_string(i * 7919 % 20011));
+  std::vector<TextId> ids;
+  for (const std::string& text : texts) ids.push_back(list.InternCopy(text));
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    const std::string copy = texts[i];  // other bytes, the same text
+    EXPECT_EQ(list.InternCopy(copy), ids[i]) << copy;
+    EXPECT_EQ(list.Text(ids[i]), texts[i]);
+  }
+  std::sort(ids.begin(), ids.end());
+  EXPECT_EQ(std::adjacent_find(ids.begin(), ids.end()), ids.end());  // no two share a number
+  list.Clear();
+  EXPECT_EQ(list.Intern(""), 0u);
+  EXPECT_EQ(list.InternCopy("t1"), 1u);  // numbering starts again
+}
+
+// A statement's kind and whether it holds a reference come from its texts; its operands are read
+// back in order, and a pass may give an operand another text.
+TEST(StatementList, KnowsStatementsByTheirTexts) {
+  StatementList list;
+  const struct {
+    std::string_view mnemonic;
+    std::vector<std::string_view> operands;
+    StatementKind kind;
+    bool reference;
+  } rows[] = {
+      {"org", {"0100"}, StatementKind::Org, false},
+      {"rb", {"04"}, StatementKind::Rb, false},
+      {"", {""}, StatementKind::Empty, false},
+      {"include", {"\"x.inc\""}, StatementKind::Empty, false},
+      {"mov", {"ax", "w[@var+bx]"}, StatementKind::Code, true},
+      {"orgx", {"@a", "bx"}, StatementKind::Code, true},
+  };
+  for (const auto& row : rows) {
+    Statement st;
+    st.Mnemonic = list.Intern(row.mnemonic);
+    list.SetOperands(st, row.operands);
+    ASSERT_TRUE(list.Append(st));
+    const Statement& added = list.Items().back();
+    EXPECT_EQ(added.Kind, row.kind) << row.mnemonic;
+    EXPECT_EQ(added.HasReference, row.reference) << row.mnemonic;
+    ASSERT_EQ(list.OperandIds(added).size(), row.operands.size());
+    for (std::size_t k = 0; k < row.operands.size(); ++k)
+      EXPECT_EQ(list.Operand(added, k), row.operands[k]);
+  }
+  Statement& mov = list.Items()[4];
+  list.OperandIds(mov)[1] = list.InternCopy("w[0123+bx]");
+  EXPECT_EQ(list.Operand(mov, 0), "ax");
+  EXPECT_EQ(list.Operand(mov, 1), "w[0123+bx]");
+}
+
+// The sizing text of an operand is made once for each form, and an operand without a reference
+// is its own sizing text.
+TEST(StatementList, KeepsTheSizingTextOfEachOperand) {
+  StatementList list;
+  int rendered = 0;
+  const auto render = [&rendered](std::string_view text, bool shortForm) {
+    ++rendered;
+    return std::string(text) + (shortForm ? "/short" : "/long");
+  };
+  const TextId plain = list.Intern("ax");
+  const TextId reference = list.Intern("@x");
+  EXPECT_EQ(list.SizedOperand(plain, true, render), plain);
+  const TextId sizedShort = list.SizedOperand(reference, true, render);
+  const TextId sizedLong = list.SizedOperand(reference, false, render);
+  EXPECT_EQ(list.Text(sizedShort), "@x/short");
+  EXPECT_EQ(list.Text(sizedLong), "@x/long");
+  EXPECT_EQ(list.SizedOperand(reference, true, render), sizedShort);
+  EXPECT_EQ(list.SizedOperand(reference, false, render), sizedLong);
+  EXPECT_EQ(rendered, 2);
 }
 
 }  // namespace
