@@ -86,6 +86,24 @@ expected='     1 0000                     org $0100
 check "listing" "$expected" "$(cat list.lst)"
 check "make rule" "$(printf 'list.com: list.asm lib.inc\n\nlib.inc:')" "$(cat list.d)"
 rm -f list.lst list.d
+# Empty and comment lines, in the source and in an include file, stand at the offset of the
+# statement after them.
+printf 'db 7\r\n; note\r\n\r\n' > blanks.inc
+printf 'org $0100\r\nstart: mov ah,$09\r\n; a comment\r\ninclude blanks.inc\r\njmp @start\r\n\r\nnop\r\n' > blanks.asm
+"$brisel" blanks.asm -l blanks.lst >/dev/null; rc=$?
+expected='     1 0000                     org $0100
+     2 0100 B409                start: mov ah,$09
+     3 0102                     ; a comment
+     4                          include blanks.inc
+     1 0102 07                  <1> db 7
+     2 0103                     <1> ; note
+     3 0103                     <1>
+     5 0103 EBFB                jmp @start
+     6 0105
+     7 0105 90                  nop
+     8 0106'
+check "listing of blank lines" "0 $expected" "$rc $(cat blanks.lst)"
+rm -f blanks.lst
 printf 'jmp @nowhere\r\n' > nolist.asm
 "$brisel" nolist.asm -l nolist.lst -M nolist.d >/dev/null 2>&1
 check "failed compile writes no listing" "no no" "$([ -e nolist.lst ] && echo yes || echo no) $([ -e nolist.d ] && echo yes || echo no)"
