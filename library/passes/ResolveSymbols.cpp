@@ -197,20 +197,31 @@ std::size_t ResolveSymbols(PassState& s, const ReferencePlans& references,
         anyMissing = true;
         continue;
       }
-      Int16 value = *found;
-      if (IsRelativeTransfer(s.Statements, st)) value = Sub16(Sub16(value, st.Offset), st.Size);
-      if (!st.Long && NeedsLongForm(s, st, value, *plan)) {
-        st.Long = true;
-        st.Sized = false;
-        ++marked;
+      try {
+        Int16 value = *found;
+        if (IsRelativeTransfer(s.Statements, st)) value = Sub16(Sub16(value, st.Offset), st.Size);
+        if (!st.Long && NeedsLongForm(s, st, value, *plan)) {
+          st.Long = true;
+          st.Sized = false;
+          ++marked;
+        }
+        rendered.clear();
+        if (plan->summed)
+          AppendRenderedOperand(rendered, op, value, st.ShortForm);
+        else
+          AppendPlannedOperand(rendered, op, spans, value, st.ShortForm);
+        if (replaced) replaced->push_back({i, k, id});
+        id = s.Statements.InternCopy(rendered);
+      } catch (...) {
+        // A fault while the value is worked out and written (a displacement beyond 16 bits, no
+        // room) ends the pass with the flag still clear: the result is "symbol not found" at this
+        // statement, and that is the error listed for it, before the fault's own.
+        if (plan->summed)
+          RecordError(s, ErrorCode::SymbolNotFound, ErrorPiece::Operand, op);
+        else
+          RecordError(s, ErrorCode::SymbolNotFound, ErrorPiece::Text, missing);
+        throw;
       }
-      rendered.clear();
-      if (plan->summed)
-        AppendRenderedOperand(rendered, op, value, st.ShortForm);
-      else
-        AppendPlannedOperand(rendered, op, spans, value, st.ShortForm);
-      if (replaced) replaced->push_back({i, k, id});
-      id = s.Statements.InternCopy(rendered);
       s.SymbolsResolved = true;
     }
   }

@@ -100,6 +100,10 @@ TEST_F(Diagnostics, EverySourceErrorInOrderAtItsPiece) {
         {2, 1, UnknownInstruction, "frob"},
         {3, 5, SymbolNotFound, "@n"},
         {4, 4, SizeLimitExceeded, "40000"}}},
+      // The result is "symbol not found" at the jump, and so is the error listed for it.
+      {"a displacement beyond 16 bits ends pass 3 with the label's flag clear",
+       L({"org $8000", "x: rb 16", "org 256", "jmp @x"}),
+       {{4, 5, SymbolNotFound, "@x"}}},
       {"directives and numbers as written",
        L({"org $100", "rb @x", "x: mov al,\"ü\"", "include a,b", "  mov cx,  5,6"}),
        {{1, 5, BadOperands, "$100"},
