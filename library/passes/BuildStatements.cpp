@@ -60,8 +60,7 @@ class StatementBuilder {
  public:
   explicit StatementBuilder(PassState& state) : s_(state), list_(state.Statements) {}
 
-  // The texts of `tokens` must live as long as the statement list; `escaped` tells how to read
-  // their characters.
+  // `escaped` tells how to read the characters of `tokens`.
   void Add(const LineView& tokens, Int16 line, std::string_view file, bool escaped) {
     if (tokens.UnencodableCharacter) {
       s_.ValueInRange = false;
@@ -90,7 +89,7 @@ class StatementBuilder {
       st.Label = list_.InternCopy(joined_);
       st.LabelIsLocal = true;
     } else if (!tokens.Label.empty()) {
-      st.Label = list_.Intern(tokens.Label);
+      st.Label = Number(tokens.Label, tokens);
       s_.LastGlobalLabel = tokens.Label;
     }
 
@@ -103,13 +102,13 @@ class StatementBuilder {
       if (tokens.Operands.size() == 1) {
         const std::string_view operands[] = {tokens.Mnemonic.substr(set ? 3 : 1),
                                              tokens.Operands[0]};
-        list_.SetOperands(st, operands);
+        list_.SetOperands(st, operands, tokens.Lasting);
       }
       Append(st);
     } else {
-      st.Mnemonic = list_.Intern(tokens.Mnemonic);
+      st.Mnemonic = Number(tokens.Mnemonic, tokens);
       (void)ToInt16(static_cast<long long>(tokens.Operands.size()));  // at most 32767 of them
-      list_.SetOperands(st, tokens.Operands);
+      list_.SetOperands(st, tokens.Operands, tokens.Lasting);
       Append(st);
     }
   }
@@ -125,11 +124,17 @@ class StatementBuilder {
     list_.Append(unlabelled);
   }
 
-  // One db statement of the byte `operand`; only the first of a line carries the line's label.
-  void AddByte(std::string_view operand, Statement& st) {
+  // The number of one of the line's texts, which is kept unless it outlives the list.
+  TextId Number(std::string_view text, const LineView& tokens) {
+    return tokens.Lasting ? list_.Intern(text) : list_.InternCopy(text);
+  }
+
+  // One db statement of the byte `operand` (`lasting` as a line's tokens are); only the first of a
+  // line carries the line's label.
+  void AddByte(std::string_view operand, bool lasting, Statement& st) {
     st.Mnemonic = list_.Intern("db"sv);
     const std::string_view operands[] = {operand};
-    list_.SetOperands(st, operands);
+    list_.SetOperands(st, operands, lasting);
     Append(st);
     DropLabel(st);
   }
@@ -145,7 +150,7 @@ class StatementBuilder {
   void AddData(const LineView& tokens, Statement& st, bool escaped) {
     for (const std::string_view op : tokens.Operands) {
       if (!op.starts_with(kQuote)) {
-        AddByte(op, st);
+        AddByte(op, tokens.Lasting, st);
         continue;
       }
       if (op.size() < 2 || op.back() != kQuote) {
@@ -160,7 +165,7 @@ class StatementBuilder {
           Fail(s_, ErrorCode::ValueOutOfRange, ErrorPiece::Operand, op);
           return;
         }
-        AddByte(ByteText(*code), st);
+        AddByte(ByteText(*code), true, st);
       }
       DropLabel(st);
     }
@@ -170,16 +175,6 @@ class StatementBuilder {
   StatementList& list_;
   std::string joined_;
 };
-
-// The tokens of a line read from an include file, kept in the statement list as a line of the
-// main text is; `operands` holds the operand views.
-LineView KeepTokens(const LineTokens& tokens, StatementList& list,
-                    std::vector<std::string_view>& operands) {
-  operands.clear();
-  for (const std::string& op : tokens.Operands) operands.push_back(list.Keep(op));
-  return {list.Keep(tokens.Label), list.Keep(tokens.Mnemonic), operands,
-          tokens.UnencodableCharacter};
-}
 
 // The name recorded for statements of an include file: the part of its path after the last "/",
 // as the main text's bytes would write it.
@@ -208,7 +203,7 @@ void ReadIncludeFile(PassState& s, StatementBuilder& builder, const std::u16stri
       Fail(s, ErrorCode::NestedInclude, ErrorPiece::Operands);
       continue;
     }
-    builder.Add(KeepTokens(tokens, s.Statements, operands), s.CurrentLine, name, false);
+    builder.Add(ViewOf(tokens, operands), s.CurrentLine, name, false);
   }
 }
 

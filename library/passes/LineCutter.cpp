@@ -142,10 +142,10 @@ class SimpleLineScanner {
 bool LineCutter::Next(LineView& line) {
   if (done_) return false;
   operands_.clear();
-  SimpleLineScanner::Tokens out;  // the line's, whoever cuts it
+  SimpleLineScanner::Tokens out;
   const char* lineEnd = SimpleLineScanner(line_, end_).Scan(out, operands_);
-  bool unencodable = false;
   if (lineEnd) {
+    bool unencodable = false;
     // What NormaliseOperand does to an operand without quotes: "$" dropped before a number, a
     // decimal number rewritten (a text of its own, kept in the store).
     for (std::size_t k = 0; out.normalise && k < operands_.size(); ++k) {
@@ -158,16 +158,12 @@ bool LineCutter::Next(LineView& line) {
         op = store_.Keep(decimal_);
       }
     }
+    line = {out.label, out.mnemonic, operands_, unencodable};
   } else {
-    operands_.clear();
     lineEnd = FindLineEnd(line_, end_);
     TokeniseLine({line_, static_cast<std::size_t>(lineEnd - line_)}, tokens_, escaped_);
-    out.label = store_.Keep(tokens_.Label);
-    out.mnemonic = store_.Keep(tokens_.Mnemonic);
-    unencodable = tokens_.UnencodableCharacter;
-    for (const std::string& op : tokens_.Operands) operands_.push_back(store_.Keep(op));
+    line = ViewOf(tokens_, operands_);
   }
-  line = {out.label, out.mnemonic, operands_, unencodable};
   if (lineEnd == end_)
     done_ = true;
   else

@@ -5,8 +5,8 @@
 // Most lines are simple: an optional label and its colon, a mnemonic, operands between commas,
 // blanks around them, a comment; no quote, no further colon, no blank inside an operand. Their
 // tokens are pieces of the line (a "$" number without its "$") and view the text itself; only a
-// decimal number, rewritten, is kept in the store. Every other line is cut by TokeniseLine
-// and its tokens kept in the store.
+// decimal number, rewritten, is kept in the store. Every other line is cut by TokeniseLine, and
+// its tokens view the cutter's own strings until the next line.
 #include <span>
 #include <string>
 #include <string_view>
@@ -23,12 +23,22 @@ struct LineView {
   std::string_view Mnemonic;
   std::span<const std::string_view> Operands;
   bool UnencodableCharacter = false;
+  // Whether the tokens view text that outlives the statement list (the source, the list's
+  // store); else they are valid only until the next line, and a statement keeps copies.
+  bool Lasting = true;
 };
+
+// The tokens of a line that TokeniseLine cut, as views of its strings; `operands` holds the
+// operand views.
+inline LineView ViewOf(const LineTokens& tokens, std::vector<std::string_view>& operands) {
+  operands.assign(tokens.Operands.begin(), tokens.Operands.end());
+  return {tokens.Label, tokens.Mnemonic, operands, tokens.UnencodableCharacter, false};
+}
 
 class LineCutter {
  public:
-  // Cuts the lines of `text` (separated by CR LF); tokens that are no pieces of the text are kept
-  // in `store`. The tokens are valid while the text lives unchanged and the store is not cleared.
+  // Cuts the lines of `text` (separated by CR LF); a rewritten decimal number is kept in `store`.
+  // Lasting tokens are valid while the text lives unchanged and the store is not cleared.
   LineCutter(std::string_view text, TextStore& store, bool escaped)
       : line_(text.data()),
         end_(text.data() + text.size()),

@@ -139,12 +139,14 @@ class StatementList {
   }
   std::string_view LabelOf(const Statement& st) const { return Text(st.Label); }
   std::string_view MnemonicOf(const Statement& st) const { return Text(st.Mnemonic); }
-  // Gives `st` the operands `texts` (each kept as Intern keeps it) and their count.
+  // Gives `st` the operands `texts` and their count; the texts are numbered by Intern when they
+  // are `lasting`, else by InternCopy.
   template <typename Texts>
-  void SetOperands(Statement& st, const Texts& texts) {
+  void SetOperands(Statement& st, const Texts& texts, bool lasting) {
     st.FirstOperand = static_cast<std::uint32_t>(operandIds_.size());
     st.OperandCount = static_cast<Int16>(std::size(texts));
-    for (const std::string_view text : texts) operandIds_.push_back(Intern(text));
+    for (const std::string_view text : texts)
+      operandIds_.push_back(lasting ? Intern(text) : InternCopy(text));
   }
 
   void Clear();

@@ -148,7 +148,7 @@ TEST(StatementList, KnowsStatementsByTheirTexts) {
   for (const auto& row : rows) {
     Statement st;
     st.Mnemonic = list.Intern(row.mnemonic);
-    list.SetOperands(st, row.operands);
+    list.SetOperands(st, row.operands, true);
     ASSERT_TRUE(list.Append(st));
     const Statement& added = list.Items().back();
     EXPECT_EQ(added.Kind, row.kind) << row.mnemonic;
