@@ -26,16 +26,22 @@ inline void SetCurrentToLast(PassState& s) {
   if (const StatementPlace* last = s.Statements.Last()) SetCurrentPlace(s, last->Line, last->File);
 }
 
-// The statement's text as it stands: the mnemonic, one blank before the first operand, commas
-// between the others.
+// The text of a statement of the mnemonic and operands: the mnemonic, one blank before the first
+// operand, commas between the others.
 template <typename Text>
-void StatementText(const StatementList& list, const Statement& st, Text& text) {
-  text.assign(list.MnemonicOf(st));
-  const std::span<const TextId> operands = list.OperandIds(st);
+void StatementText(const StatementList& list, TextId mnemonic, std::span<const TextId> operands,
+                   Text& text) {
+  text.assign(list.Text(mnemonic));
   for (std::size_t k = 0; k < operands.size(); ++k) {
     text.push_back(k == 0 ? ' ' : ',');
     text.append(list.Text(operands[k]));
   }
+}
+
+// The statement's text as it stands.
+template <typename Text>
+void StatementText(const StatementList& list, const Statement& st, Text& text) {
+  StatementText(list, st.Mnemonic, list.OperandIds(st), text);
 }
 
 // The code that an encoding's flags give, in the order the result tests them; `inRange` false
@@ -103,12 +109,7 @@ inline ShapeEncoding EncodeSizingText(PassState& s, const Statement& st, bool sh
   const std::string_view key(reinterpret_cast<const char*>(room.ids.data()),
                              room.ids.size() * sizeof(TextId));
   if (const ShapeEncoding* found = s.Encodings.FindShape(key)) return *found;
-  // The mnemonic, one blank before the first operand, commas between the others.
-  room.text.assign(list.Text(room.ids[0]));
-  for (std::size_t k = 1; k < room.ids.size(); ++k) {
-    room.text.push_back(k == 1 ? ' ' : ',');
-    room.text.append(list.Text(room.ids[k]));
-  }
+  StatementText(list, room.ids[0], std::span<const TextId>(room.ids).subspan(1), room.text);
   const Encoding& e = EncodeOnce(s, room.text.View());
   return s.Encodings.AddShape(key, {&e, static_cast<std::uint32_t>(room.text.View().size())});
 }
