@@ -31,17 +31,17 @@ bool IsRelativeTransfer(const StatementList& list, const Statement& st) {
   return false;
 }
 
+namespace {
+
 // Whether rendering writes four digits into a reference that was sized with two (one that does not
 // follow "[" directly, in a statement sized short, with a value outside -128..127), and the
 // statement has a form that takes four: then it has to be sized long. Without such a form (loop,
 // jcxz) pass 4 reports the value as out of range.
-bool NeedsLongForm(PassState& s, const Statement& st, Int16 value, const ReferencePlan& plan) {
+bool NeedsLongForm(PassState& s, const Statement& st, Int16 value, const ReferencePlan& plan,
+                   ShapeRoom& room) {
   if (!st.ShortForm || (value >= -128 && value <= 127)) return false;
-  ShapeRoom room;
   return plan.hasShortReference && EncodeSizingText(s, st, false, room).encoding->Matched;
 }
-
-namespace {
 
 // The full name of a reference ("@name"): a view of it, or of `joined` for a local name joined
 // to `lastGlobal`.
@@ -157,6 +157,7 @@ std::size_t ResolveSymbols(PassState& s, const ReferencePlans& references,
   bool anyMissing = false;
   std::string joined;
   TextBuffer rendered;
+  ShapeRoom room;
   // The global label in effect, a view of the statement that carries it; the state takes it as
   // the pass ends.
   std::string_view lastGlobal;
@@ -200,7 +201,7 @@ std::size_t ResolveSymbols(PassState& s, const ReferencePlans& references,
       try {
         Int16 value = *found;
         if (IsRelativeTransfer(s.Statements, st)) value = Sub16(Sub16(value, st.Offset), st.Size);
-        if (!st.Long && NeedsLongForm(s, st, value, *plan)) {
+        if (!st.Long && NeedsLongForm(s, st, value, *plan, room)) {
           st.Long = true;
           st.Sized = false;
           ++marked;
