@@ -60,10 +60,9 @@ class ListingWriter {
            list_[next_].Line == number) {
       const Statement& st = list_[next_];
       if (!offset) offset = static_cast<std::uint16_t>(st.Offset);
-      const std::string_view mnemonic = statements_.MnemonicOf(st);
-      if (mnemonic == "rb"sv) {
+      if (st.Kind == StatementKind::Rb) {
         reserved = "<res " + Hex(static_cast<std::uint16_t>(st.Size), 4) + ">";
-      } else if (mnemonic != "org"sv && !mnemonic.empty() && st.Encoded) {
+      } else if (st.Kind == StatementKind::Code && st.Encoded) {
         for (std::uint8_t b : st.Encoded->Bytes.Span()) AppendHex(bytes, b, 2);
       }
       ++next_;
