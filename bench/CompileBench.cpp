@@ -21,8 +21,7 @@ void BM_Compile(benchmark::State& state) {
   brisel::NoWindows windows;
   for (auto _ : state) {
     // As the library compiles its text: made the source's bytes first.
-    brisel::UseSourceText(s);
-    if (brisel::RunCompile(windows) != 0 || s.BytesWritten == 0)
+    if (brisel::RunCompile(windows, brisel::SourceFrom::Text) != 0 || s.BytesWritten == 0)
       state.SkipWithError("compile failed");
   }
   state.counters["bytes"] = s.BytesWritten;
