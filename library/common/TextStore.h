@@ -22,6 +22,15 @@ std::unique_ptr<T[]> FreshArray(std::size_t n) {
   return std::make_unique<T[]>(n);
 #endif
 }
+// One fresh object, default-initialised (zeroed first where make_unique_for_overwrite is missing).
+template <typename T>
+std::unique_ptr<T> FreshObject() {
+#if defined(__cpp_lib_smart_ptr_for_overwrite)
+  return std::make_unique_for_overwrite<T>();
+#else
+  return std::make_unique<T>();
+#endif
+}
 
 template <typename T>
 class BlockStore {

@@ -44,8 +44,10 @@ std::string Utf8(std::string_view text, bool escaped) {
 
 class ListingWriter {
  public:
-  explicit ListingWriter(const brisel::StatementList& list, unsigned endOffset)
+  ListingWriter(const brisel::StatementList& list, const brisel::EncodingStore& encodings,
+                unsigned endOffset)
       : statements_(list),
+        encodings_(encodings),
         list_(list.Items()),
         blanksLeft_(list.BlankCount()),
         endOffset_(endOffset) {}
@@ -62,8 +64,8 @@ class ListingWriter {
       if (!offset) offset = static_cast<std::uint16_t>(st.Offset);
       if (st.Kind == StatementKind::Rb) {
         reserved = "<res " + Hex(static_cast<std::uint16_t>(st.Size), 4) + ">";
-      } else if (st.Kind == StatementKind::Code && st.Encoded) {
-        for (std::uint8_t b : st.Encoded->Bytes.Span()) AppendHex(bytes, b, 2);
+      } else if (st.Kind == StatementKind::Code && st.Encoded != 0) {
+        for (std::uint8_t b : encodings_[st.Encoded].Bytes.Span()) AppendHex(bytes, b, 2);
       }
       ++next_;
     }
@@ -110,6 +112,7 @@ class ListingWriter {
   }
 
   const StatementList& statements_;
+  const EncodingStore& encodings_;
   const std::vector<Statement>& list_;
   int blanksLeft_;      // of the blank statements counted, those not yet listed
   unsigned endOffset_;  // where the last statement ends
@@ -137,7 +140,7 @@ std::string MakeEscaped(const std::string& path) {
 
 std::string BuildListing() {
   const brisel::CompileState& s = brisel::State();
-  ListingWriter listing(s.Statements, static_cast<std::uint16_t>(s.LocationCounter));
+  ListingWriter listing(s.Statements, s.Encodings, static_cast<std::uint16_t>(s.LocationCounter));
   LineTable lines(s);
   int number = 0;
   for (std::string_view line : lines.MainLines()) {

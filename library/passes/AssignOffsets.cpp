@@ -12,12 +12,12 @@ namespace {
 
 // Sizes a statement by encoding its text with symbol references as placeholders: two digits where
 // the encoder accepts them, else four. A statement marked long gets four-digit placeholders only.
-ShapeEncoding SizeStatement(PassState& s, Statement& st, ShapeRoom& room) {
+EncodingId SizeStatement(PassState& s, Statement& st, ShapeRoom& room) {
   if (!st.Long) {
-    const ShapeEncoding e = EncodeSizingText(s, st, true, room);
-    st.ShortForm = e.encoding->Matched;
+    const EncodingId e = EncodeSizingText(s, st, true, room);
+    st.ShortForm = s.Encodings[e].Matched;
     // Without a reference the long text is the same text.
-    if (e.encoding->Matched || !st.HasReference) return e;
+    if (st.ShortForm || !st.HasReference) return e;
   }
   st.ShortForm = false;
   return EncodeSizingText(s, st, false, room);
@@ -81,19 +81,19 @@ void AssignOffsets(PassState& s) {
     }
     if (kind == StatementKind::Empty) continue;
     if (!st.Sized) {
-      ShapeEncoding e = SizeStatement(s, st, room);
+      EncodingId e = SizeStatement(s, st, room);
       // The statement is sized again after widening; when nothing was widened it would be the
       // same text with the same result.
-      if (!e.encoding->OperandsValid && WidenOperands(st, s.Statements))
+      if (!s.Encodings[e].OperandsValid && WidenOperands(st, s.Statements))
         e = SizeStatement(s, st, room);
       st.SizedTextIsFinal = !st.HasReference;
-      st.SizedLength = e.length;
-      st.Encoded = e.encoding;
+      st.Encoded = e;
       st.Sized = true;
     }
-    ApplyFlags(s, *st.Encoded);
-    RecordStatementError(s, st, EncodingError(*st.Encoded), true);
-    const auto size = static_cast<Int16>(st.Encoded->Bytes.Size());
+    const Encoding& sized = s.Encodings[st.Encoded];
+    ApplyFlags(s, sized);
+    RecordStatementError(s, st, EncodingError(sized), true);
+    const auto size = static_cast<Int16>(sized.Bytes.Size());
     s.LocationCounter = Add16(s.LocationCounter, size);
     st.Size = size;
     lastCode = i;

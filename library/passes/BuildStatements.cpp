@@ -97,18 +97,19 @@ class StatementBuilder {
       AddData(tokens, st, escaped);
     } else if (IsConditional(tokens.Mnemonic)) {
       const bool set = tokens.Mnemonic.starts_with("set"sv);
-      st.Mnemonic = list_.Intern(set ? "set"sv : "j"sv);
+      const TextId mnemonic = list_.Intern(set ? "set"sv : "j"sv);
       // Written with more than one operand the statement keeps none, so the encoder rejects it.
       if (tokens.Operands.size() == 1) {
         const std::string_view operands[] = {tokens.Mnemonic.substr(set ? 3 : 1),
                                              tokens.Operands[0]};
-        list_.SetOperands(st, operands, tokens.Lasting);
+        list_.SetTexts(st, mnemonic, operands, tokens.Lasting);
+      } else {
+        list_.SetTexts(st, mnemonic, std::span<const std::string_view>(), tokens.Lasting);
       }
       Append(st);
     } else {
-      st.Mnemonic = Number(tokens.Mnemonic, tokens);
       (void)ToInt16(static_cast<long long>(tokens.Operands.size()));  // at most 32767 of them
-      list_.SetOperands(st, tokens.Operands, tokens.Lasting);
+      list_.SetTexts(st, Number(tokens.Mnemonic, tokens), tokens.Operands, tokens.Lasting);
       Append(st);
     }
   }
@@ -132,9 +133,8 @@ class StatementBuilder {
   // One db statement of the byte `operand` (`lasting` as a line's tokens are); only the first of a
   // line carries the line's label.
   void AddByte(std::string_view operand, bool lasting, Statement& st) {
-    st.Mnemonic = list_.Intern("db"sv);
     const std::string_view operands[] = {operand};
-    list_.SetOperands(st, operands, lasting);
+    list_.SetTexts(st, list_.Intern("db"sv), operands, lasting);
     Append(st);
     DropLabel(st);
   }

@@ -1,13 +1,15 @@
 #pragma once
 // Encodings already made during a compile, by statement text: programs repeat their texts, the
-// sizing texts with placeholders all the more, and an encoding depends on its text alone. What it
-// hands out stays where it is until Clear.
+// sizing texts with placeholders all the more, and an encoding depends on its text alone. Each is
+// named by a small number, which stays valid until Clear.
 //
 // A statement's sizing is also found by its shape: the numbers of the texts that its sizing text is
 // made of (the mnemonic, and each operand with placeholders for its references). Equal shapes make
 // equal texts, so a statement whose shape was seen needs no text built, hashed and compared.
 #include <cstdint>
+#include <memory>
 #include <string_view>
+#include <vector>
 
 #include "library/common/TextMap.h"
 #include "library/common/TextStore.h"
@@ -15,46 +17,69 @@
 
 namespace brisel {
 
-// The encoding of a shape's text, and the text's length.
-struct ShapeEncoding {
-  const Encoding* encoding = nullptr;
-  std::uint32_t length = 0;
-};
+// An encoding of the store by its number; 0 is none.
+using EncodingId = std::uint32_t;
 
 class EncodingStore {
  public:
   // The encoding of `text`, made on its first use.
-  const Encoding& EncodeOnce(std::string_view text) {
+  EncodingId EncodeOnce(std::string_view text) {
     return EncodeOnce(text, [](std::string_view t) { return Encode(t); });
   }
   // The same, made by `encode` (which must give what Encode gives).
   template <typename Make>
-  const Encoding& EncodeOnce(std::string_view text, Make&& encode) {
-    if (const Encoding* const* found = index_.Find(text)) return **found;
-    Encoding& made = encodings_.Take(1)[0];
-    made = encode(text);
-    index_.Insert(texts_.Keep(text), &made);
-    return made;
+  EncodingId EncodeOnce(std::string_view text, Make&& encode) {
+    if (const EncodingId* found = index_.Find(text)) return *found;
+    const EncodingId id = Add(encode(text), text.size());
+    index_.Insert(texts_.Keep(text), id);
+    return id;
   }
 
-  // What a shape (its key's bytes) was found to give, or null.
-  const ShapeEncoding* FindShape(std::string_view key) const { return shapes_.Find(key); }
-  const ShapeEncoding& AddShape(std::string_view key, ShapeEncoding encoding) {
-    return *shapes_.Insert(texts_.Keep(key), encoding).first;
+  const Encoding& operator[](EncodingId id) const {
+    return blocks_[id / kBlockSize]->encodings[id % kBlockSize].encoding;
   }
+  // The length of the text that the encoding was made of.
+  std::size_t TextLength(EncodingId id) const {
+    return blocks_[id / kBlockSize]->textLengths[id % kBlockSize];
+  }
+
+  // The encoding of a shape's text (its key's bytes), if the shape was seen.
+  const EncodingId* FindShape(std::string_view key) const { return shapes_.Find(key); }
+  void AddShape(std::string_view key, EncodingId id) { shapes_.Insert(texts_.Keep(key), id); }
 
   void Clear() {
     index_.Clear();
     shapes_.Clear();
     texts_.Clear();
-    encodings_.Clear();
+    count_ = 1;
   }
 
  private:
-  TextMap<const Encoding*> index_;
-  TextMap<ShapeEncoding> shapes_;
-  TextStore texts_;                 // the keys of index_ and shapes_
-  BlockStore<Encoding> encodings_;  // what they point to
+  // Encodings are kept in blocks that never move. A block's slots are left unfilled when it is
+  // made, so that the memory touched grows with the encodings made. Number 0 stands for none.
+  static constexpr std::size_t kBlockSize = 1024;
+  union Slot {
+    Slot() {}
+    Encoding encoding;
+  };
+  struct Block {
+    Slot encodings[kBlockSize];
+    std::uint32_t textLengths[kBlockSize];
+  };
+
+  EncodingId Add(const Encoding& encoding, std::size_t textLength) {
+    const std::size_t block = count_ / kBlockSize;
+    if (block == blocks_.size()) blocks_.push_back(FreshObject<Block>());
+    blocks_[block]->encodings[count_ % kBlockSize].encoding = encoding;  // begins its life
+    blocks_[block]->textLengths[count_ % kBlockSize] = static_cast<std::uint32_t>(textLength);
+    return static_cast<EncodingId>(count_++);
+  }
+
+  TextMap<EncodingId> index_;
+  TextMap<EncodingId> shapes_;
+  TextStore texts_;  // the keys of index_ and shapes_
+  std::vector<std::unique_ptr<Block>> blocks_;
+  std::size_t count_ = 1;
 };
 
 }  // namespace brisel

@@ -15,7 +15,7 @@ void StatementList::Clear() {
   last_ = {};
   texts_.clear();
   std::fill(index_.begin(), index_.end(), IndexSlot{});
-  operandIds_.clear();
+  textIds_.assign(1, 0);
   store_.Clear();
   AddEmptyText();
 }
@@ -41,7 +41,7 @@ bool StatementList::Append(const Statement& statement) {
   ++counted_;
   last_ = {statement.Line, FileOf(statement)};
   Statement& added = items_.emplace_back(statement);
-  added.Kind = texts_[added.Mnemonic].kind;
+  added.Kind = texts_[MnemonicId(added)].kind;
   const std::span<const TextId> operands = OperandIds(added);
   added.HasReference = std::any_of(operands.begin(), operands.end(),
                                    [this](TextId id) { return texts_[id].hasReference; });

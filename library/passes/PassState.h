@@ -28,19 +28,17 @@ using TextId = std::uint32_t;
 // org, rb, include and the empty mnemonic are directives; everything else is code.
 enum class StatementKind : std::uint8_t { Org, Rb, Empty, Code };
 
-// A statement names its texts by number (StatementList::Text gives them) and its operands by where
-// they start among the list's operand numbers. Fields of a size are kept together, so that a
-// statement takes no room for padding: every pass reads the whole list.
+// A statement names its texts by number (StatementList::Text gives them): its label, and its
+// mnemonic and operands by where they start among the list's text numbers. It takes 24 bytes, so
+// that the passes, which read the whole list each, read little.
 struct Statement {
-  // The last encoding made of the statement (null before pass 2 sizes it): by pass 2 of its sizing
+  // The last encoding made of the statement (0 before pass 2 sizes it): by pass 2 of its sizing
   // text, by pass 4 of the text it wrote. When no operand holds a reference, pass 3 leaves the text
   // as pass 2 sized it and pass 4 takes these bytes instead of encoding it again. Kept by the
   // state's Encodings.
-  const Encoding* Encoded = nullptr;
-  std::uint32_t SizedLength = 0;  // the length of the sizing text that Encoded was made of
-  TextId Label = 0;               // a dot-local label is kept joined to its global label
-  TextId Mnemonic = 0;
-  std::uint32_t FirstOperand = 0;  // see StatementList::OperandIds
+  EncodingId Encoded = 0;
+  TextId Label = 0;         // a dot-local label is kept joined to its global label
+  std::uint32_t Texts = 0;  // the mnemonic's place; see StatementList::SetTexts
   Int16 OperandCount = 0;
   std::uint16_t File = 0;  // which of the list's files: StatementList::FileOf names it
   Int16 Offset = 0;
@@ -60,6 +58,7 @@ struct Statement {
   // so that a second pass 2 sizes only what changed.
   bool Sized : 1 = false;
 };
+static_assert(sizeof(Statement) == 24);
 
 // Where a statement stands: its line and its file.
 struct StatementPlace {
@@ -127,34 +126,39 @@ class StatementList {
     return sized;
   }
 
+  // The number of a statement's mnemonic.
+  TextId MnemonicId(const Statement& st) const { return textIds_[st.Texts]; }
   // The numbers of a statement's operands, in order; the passes write other numbers over them.
   std::span<TextId> OperandIds(const Statement& st) {
-    return {operandIds_.data() + st.FirstOperand, static_cast<std::size_t>(st.OperandCount)};
+    return {textIds_.data() + st.Texts + 1, static_cast<std::size_t>(st.OperandCount)};
   }
   std::span<const TextId> OperandIds(const Statement& st) const {
-    return {operandIds_.data() + st.FirstOperand, static_cast<std::size_t>(st.OperandCount)};
+    return {textIds_.data() + st.Texts + 1, static_cast<std::size_t>(st.OperandCount)};
   }
   std::string_view Operand(const Statement& st, std::size_t k) const {
-    return Text(operandIds_[st.FirstOperand + k]);
+    return Text(textIds_[st.Texts + 1 + k]);
   }
   std::string_view LabelOf(const Statement& st) const { return Text(st.Label); }
-  std::string_view MnemonicOf(const Statement& st) const { return Text(st.Mnemonic); }
-  // Gives `st` the operands `texts` and their count; the texts are numbered by Intern when they
-  // are `lasting`, else by InternCopy.
+  std::string_view MnemonicOf(const Statement& st) const { return Text(MnemonicId(st)); }
+  // Gives `st` the mnemonic numbered `mnemonic` and the operands `texts`, which are numbered by
+  // Intern when they are `lasting`, else by InternCopy. They are kept in a row: the mnemonic's
+  // number, then the operands'. A statement never given texts has the empty mnemonic and no
+  // operands.
   template <typename Texts>
-  void SetOperands(Statement& st, const Texts& texts, bool lasting) {
-    st.FirstOperand = static_cast<std::uint32_t>(operandIds_.size());
+  void SetTexts(Statement& st, TextId mnemonic, const Texts& texts, bool lasting) {
+    st.Texts = static_cast<std::uint32_t>(textIds_.size());
     st.OperandCount = static_cast<Int16>(std::size(texts));
+    textIds_.push_back(mnemonic);
     for (const std::string_view text : texts)
-      operandIds_.push_back(lasting ? Intern(text) : InternCopy(text));
+      textIds_.push_back(lasting ? Intern(text) : InternCopy(text));
   }
 
   void Clear();
-  // Makes room for `count` statements, as many texts, and twice as many operands.
+  // Makes room for `count` statements, as many texts, and three times as many text numbers.
   void Reserve(std::size_t count) {
     items_.reserve(count);
     texts_.reserve(count);
-    operandIds_.reserve(2 * count);
+    textIds_.reserve(3 * count);
   }
   // Appends, unless an earlier statement carries the same label (then false); faults when the list
   // already counts 32767 statements. Sets the appended statement's Kind and HasReference.
@@ -215,7 +219,7 @@ class StatementList {
   std::vector<TextEntry> texts_;
   std::vector<IndexSlot> index_ = std::vector<IndexSlot>(1024);
   std::size_t indexMask_ = 1023;
-  std::vector<TextId> operandIds_;
+  std::vector<TextId> textIds_{0};  // of the statements; the first is that of no texts
   TextStore store_;
 };
 
@@ -280,7 +284,7 @@ struct PassState {
   // listing and messages, which show what was compiled).
   std::vector<std::u16string> IncludesRead;
   std::vector<std::string> IncludeTexts;
-  // Encodings already made during this compile; the statements point into it.
+  // Encodings already made during this compile; the statements name them.
   EncodingStore Encodings;
   FileFault LastFileFault;
 

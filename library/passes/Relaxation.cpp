@@ -138,7 +138,7 @@ std::size_t MarkLongStatements(PassState& s, const ReferencePlans& references) {
   ShapeRoom room;
   const auto grow = [&](std::size_t i) {
     if (form[i] == Form::Unknown) {
-      const Encoding& longForm = *EncodeSizingText(s, list[i], false, room).encoding;
+      const Encoding& longForm = s.Encodings[EncodeSizingText(s, list[i], false, room)];
       form[i] = longForm.Matched ? Form::CanGrow : Form::CannotGrow;
       if (longForm.Matched) {
         growth.Add(i, static_cast<std::int32_t>(longForm.Bytes.Size()) - list[i].Size);

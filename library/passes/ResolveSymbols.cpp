@@ -40,7 +40,7 @@ namespace {
 bool NeedsLongForm(PassState& s, const Statement& st, Int16 value, const ReferencePlan& plan,
                    ShapeRoom& room) {
   if (!st.ShortForm || (value >= -128 && value <= 127)) return false;
-  return plan.hasShortReference && EncodeSizingText(s, st, false, room).encoding->Matched;
+  return plan.hasShortReference && s.Encodings[EncodeSizingText(s, st, false, room)].Matched;
 }
 
 // The full name of a reference ("@name"): a view of it, or of `joined` for a local name joined

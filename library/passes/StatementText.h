@@ -41,7 +41,7 @@ void StatementText(const StatementList& list, TextId mnemonic, std::span<const T
 // The statement's text as it stands.
 template <typename Text>
 void StatementText(const StatementList& list, const Statement& st, Text& text) {
-  StatementText(list, st.Mnemonic, list.OperandIds(st), text);
+  StatementText(list, list.MnemonicId(st), list.OperandIds(st), text);
 }
 
 // The code that an encoding's flags give, in the order the result tests them; `inRange` false
@@ -79,7 +79,7 @@ inline void RecordStatementError(PassState& s, const Statement& st, ErrorCode co
 }
 
 // The encoding of a statement text, made once per compile.
-inline const Encoding& EncodeOnce(PassState& s, std::string_view text) {
+inline EncodingId EncodeOnce(PassState& s, std::string_view text) {
   return s.Encodings.EncodeOnce(text);
 }
 
@@ -93,12 +93,12 @@ struct ShapeRoom {
 // reference a placeholder, two digits when `shortForm` is set (four directly after "["), else
 // four. It is found by the statement's shape, the numbers of the texts that make that text: on a
 // shape's first use the text is built, and encoded once per compile.
-inline ShapeEncoding EncodeSizingText(PassState& s, const Statement& st, bool shortForm,
-                                      ShapeRoom& room) {
+inline EncodingId EncodeSizingText(PassState& s, const Statement& st, bool shortForm,
+                                   ShapeRoom& room) {
   StatementList& list = s.Statements;
   const std::span<const TextId> operands = list.OperandIds(st);
   room.ids.resize(operands.size() + 1);
-  room.ids[0] = st.Mnemonic;
+  room.ids[0] = list.MnemonicId(st);
   const auto render = [&room](std::string_view op, bool shortPlaceholders) {
     room.text.clear();
     AppendRenderedOperand(room.text, op, 0, shortPlaceholders);
@@ -108,10 +108,11 @@ inline ShapeEncoding EncodeSizingText(PassState& s, const Statement& st, bool sh
     room.ids[k + 1] = list.SizedOperand(operands[k], shortForm, render);
   const std::string_view key(reinterpret_cast<const char*>(room.ids.data()),
                              room.ids.size() * sizeof(TextId));
-  if (const ShapeEncoding* found = s.Encodings.FindShape(key)) return *found;
+  if (const EncodingId* found = s.Encodings.FindShape(key)) return *found;
   StatementText(list, room.ids[0], std::span<const TextId>(room.ids).subspan(1), room.text);
-  const Encoding& e = EncodeOnce(s, room.text.View());
-  return s.Encodings.AddShape(key, {&e, static_cast<std::uint32_t>(room.text.View().size())});
+  const EncodingId id = EncodeOnce(s, room.text.View());
+  s.Encodings.AddShape(key, id);
+  return id;
 }
 
 }  // namespace brisel

@@ -29,15 +29,15 @@ Encoding EncodeFinalText(PassState& s, Statement& st, TextBuffer& text) {
     StatementText(s.Statements, st, text);
     // Values written with as many digits as their placeholders leave the sized text's shape: a
     // text not seen before needs no search for its form.
-    const Encoding& sized = *st.Encoded;
-    if (sized.Form != nullptr && text.View().size() == st.SizedLength) {
-      st.Encoded = &s.Encodings.EncodeOnce(
+    const Encoding& sized = s.Encodings[st.Encoded];
+    if (sized.Form != nullptr && text.View().size() == s.Encodings.TextLength(st.Encoded)) {
+      st.Encoded = s.Encodings.EncodeOnce(
           text, [&](std::string_view t) { return EncodeSameShape(sized, t); });
     } else {
-      st.Encoded = &EncodeOnce(s, text);
+      st.Encoded = EncodeOnce(s, text);
     }
   }
-  const Encoding& e = *st.Encoded;
+  const Encoding& e = s.Encodings[st.Encoded];
   // These have only the 8-bit displacement form: whatever made the text fail, it is reported as a
   // value out of range.
   const bool inRange = e.Matched || !IsLoopFamily(s.Statements.MnemonicOf(st));

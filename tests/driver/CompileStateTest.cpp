@@ -128,8 +128,9 @@ TEST(StatementList, GivesEveryDifferentTextOneNumber) {
   EXPECT_EQ(list.InternCopy("t1"), 1u);  // numbering starts again
 }
 
-// A statement's kind and whether it holds a reference come from its texts; its operands are read
-// back in order, and a pass may give an operand another text.
+// A statement's kind and whether it holds a reference come from its texts; its mnemonic and
+// operands are read back in order, and a pass may give an operand another text without touching
+// the texts of its own or the next statement.
 TEST(StatementList, KnowsStatementsByTheirTexts) {
   StatementList list;
   const struct {
@@ -147,12 +148,12 @@ TEST(StatementList, KnowsStatementsByTheirTexts) {
   };
   for (const auto& row : rows) {
     Statement st;
-    st.Mnemonic = list.Intern(row.mnemonic);
-    list.SetOperands(st, row.operands, true);
+    list.SetTexts(st, list.Intern(row.mnemonic), row.operands, true);
     ASSERT_TRUE(list.Append(st));
     const Statement& added = list.Items().back();
     EXPECT_EQ(added.Kind, row.kind) << row.mnemonic;
     EXPECT_EQ(added.HasReference, row.reference) << row.mnemonic;
+    EXPECT_EQ(list.MnemonicOf(added), row.mnemonic);
     ASSERT_EQ(list.OperandIds(added).size(), row.operands.size());
     for (std::size_t k = 0; k < row.operands.size(); ++k)
       EXPECT_EQ(list.Operand(added, k), row.operands[k]);
@@ -161,6 +162,11 @@ TEST(StatementList, KnowsStatementsByTheirTexts) {
   list.OperandIds(mov)[1] = list.InternCopy("w[0123+bx]");
   EXPECT_EQ(list.Operand(mov, 0), "ax");
   EXPECT_EQ(list.Operand(mov, 1), "w[0123+bx]");
+  EXPECT_EQ(list.MnemonicOf(mov), "mov");
+  EXPECT_EQ(list.MnemonicOf(list.Items()[5]), "orgx");
+  EXPECT_EQ(list.Operand(list.Items()[5], 0), "@a");
+  EXPECT_EQ(list.MnemonicOf(Statement{}), "");  // a statement never given texts
+  EXPECT_TRUE(list.OperandIds(Statement{}).empty());
 }
 
 // The sizing text of an operand is made once for each form, and an operand without a reference
