@@ -1,11 +1,7 @@
 #pragma once
-// Encodings already made during a compile, by statement text: programs repeat their texts, the
-// sizing texts with placeholders all the more, and an encoding depends on its text alone. Each is
-// named by a small number, which stays valid until Clear.
-//
-// A statement's sizing is also found by its shape: the numbers of the texts that its sizing text is
-// made of (the mnemonic, and each operand with placeholders for its references). Equal shapes make
-// equal texts, so a statement whose shape was seen needs no text built, hashed and compared.
+// Encodings already made during a compile, by statement text and by statement shape: programs
+// repeat their texts, the sizing texts with placeholders all the more, and an encoding depends on
+// its text alone. Each is named by a small number, which stays valid until Clear.
 #include <cstdint>
 #include <memory>
 #include <string_view>
@@ -14,6 +10,7 @@
 #include "library/common/TextMap.h"
 #include "library/common/TextStore.h"
 #include "library/encoder/Encoder.h"
+#include "library/passes/ShapeMap.h"
 
 namespace brisel {
 
@@ -43,9 +40,9 @@ class EncodingStore {
     return blocks_[id / kBlockSize]->textLengths[id % kBlockSize];
   }
 
-  // The encoding of a shape's text (its key's bytes), if the shape was seen.
-  const EncodingId* FindShape(std::string_view key) const { return shapes_.Find(key); }
-  void AddShape(std::string_view key, EncodingId id) { shapes_.Insert(texts_.Keep(key), id); }
+  // The encoding of a shape's sizing text, if the shape was seen.
+  const EncodingId* FindShape(const Shape& shape) const { return shapes_.Find(shape); }
+  void AddShape(const Shape& shape, EncodingId id) { shapes_.Add(shape, id); }
 
   void Clear() {
     index_.Clear();
@@ -76,8 +73,8 @@ class EncodingStore {
   }
 
   TextMap<EncodingId> index_;
-  TextMap<EncodingId> shapes_;
-  TextStore texts_;  // the keys of index_ and shapes_
+  ShapeMap shapes_;
+  TextStore texts_;  // the keys of index_
   std::vector<std::unique_ptr<Block>> blocks_;
   std::size_t count_ = 1;
 };

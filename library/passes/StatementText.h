@@ -85,33 +85,40 @@ inline EncodingId EncodeOnce(PassState& s, std::string_view text) {
 
 // Where a pass builds the shapes and texts of its statements, again and again.
 struct ShapeRoom {
-  std::vector<TextId> ids;  // the shape's, whose bytes are its key
+  std::vector<TextId> ids;  // the sized operands of a statement beyond a shape's
   TextBuffer text;
 };
 
 // The encoding of the text that sizes the statement: the statement's text with every symbol
 // reference a placeholder, two digits when `shortForm` is set (four directly after "["), else
-// four. It is found by the statement's shape, the numbers of the texts that make that text: on a
-// shape's first use the text is built, and encoded once per compile.
+// four. It is found by the statement's shape: on a shape's first use the text is built, and
+// encoded once per compile. A statement of more operands than a shape holds (which no form takes)
+// is found by its text.
 inline EncodingId EncodeSizingText(PassState& s, const Statement& st, bool shortForm,
                                    ShapeRoom& room) {
   StatementList& list = s.Statements;
   const std::span<const TextId> operands = list.OperandIds(st);
-  room.ids.resize(operands.size() + 1);
-  room.ids[0] = list.MnemonicId(st);
   const auto render = [&room](std::string_view op, bool shortPlaceholders) {
     room.text.clear();
     AppendRenderedOperand(room.text, op, 0, shortPlaceholders);
     return room.text.View();
   };
+  if (operands.size() > Shape::kOperands) {
+    room.ids.clear();
+    for (const TextId op : operands) room.ids.push_back(list.SizedOperand(op, shortForm, render));
+    StatementText(list, list.MnemonicId(st), room.ids, room.text);
+    return EncodeOnce(s, room.text.View());
+  }
+  Shape shape;
+  shape.ids[0] = list.MnemonicId(st);
+  shape.count = static_cast<std::uint32_t>(operands.size());
   for (std::size_t k = 0; k < operands.size(); ++k)
-    room.ids[k + 1] = list.SizedOperand(operands[k], shortForm, render);
-  const std::string_view key(reinterpret_cast<const char*>(room.ids.data()),
-                             room.ids.size() * sizeof(TextId));
-  if (const EncodingId* found = s.Encodings.FindShape(key)) return *found;
-  StatementText(list, room.ids[0], std::span<const TextId>(room.ids).subspan(1), room.text);
+    shape.ids[k + 1] = list.SizedOperand(operands[k], shortForm, render);
+  if (const EncodingId* found = s.Encodings.FindShape(shape)) return *found;
+  StatementText(list, shape.ids[0], std::span<const TextId>(shape.ids).subspan(1, shape.count),
+                room.text);
   const EncodingId id = EncodeOnce(s, room.text.View());
-  s.Encodings.AddShape(key, id);
+  s.Encodings.AddShape(shape, id);
   return id;
 }
 
