@@ -216,6 +216,79 @@ Encoding EncodeSameShape(const Encoding& shape, std::string_view text) {
   return e;
 }
 
+std::optional<ValueFields> FindValueFields(const Encoding& shape,
+                                           std::span<const std::string_view> operands) {
+  if (shape.Form == nullptr || !shape.OperandsValid) return std::nullopt;
+  const PreparedForm& form = *shape.Form;
+  const std::size_t count = form.Words.size();
+  if (operands.size() != count || count > 3 || (count == 1 && form.Words[0].Text.empty()))
+    return std::nullopt;
+  std::array<std::size_t, 3> lengths{};
+  std::array<int, 3> slot{-1, -1, -1};  // of the operand's field in `out`
+  ValueFields out;
+  for (std::size_t k = 0; k < count; ++k) {
+    const FormWord& word = form.Words[k];
+    if (word.Class == OperandClass::None && IsHexNumber(word.Text)) return std::nullopt;
+    bool memoryValid = true;
+    lengths[k] = OperandField(operands[k], word.Class, memoryValid).Size();
+    if ((word.Class == OperandClass::I8 || word.Class == OperandClass::I16) && lengths[k] > 0) {
+      slot[k] = out.count;
+      out.fields[out.count++] = {
+          static_cast<std::uint8_t>(k), static_cast<std::uint8_t>(lengths[k]), 0, {}};
+    }
+  }
+  if (out.count == 0) return std::nullopt;
+  // The runs are walked as PatternBytes fills them; past its capacity a character is dropped.
+  constexpr std::size_t kMostBits = BitString::kCapacity;
+  std::size_t bit = 0;
+  std::array<std::size_t, 3> used{};
+  bool fits = true;
+  const auto place = [&](std::size_t letter, std::size_t characters) {
+    if (slot[letter] >= 0 && characters > 0 && bit < kMostBits) {
+      ValueFields::Field& field = out.fields[static_cast<std::size_t>(slot[letter])];
+      const auto kept = static_cast<std::uint8_t>(std::min(characters, kMostBits - bit));
+      ValueFields::Run* last = field.runCount > 0 ? &field.runs[field.runCount - 1] : nullptr;
+      if (last != nullptr && last->bit + last->count == bit) {
+        last->count = static_cast<std::uint8_t>(last->count + kept);
+      } else if (field.runCount < ValueFields::Field::kMostRuns) {
+        field.runs[field.runCount++] = {static_cast<std::uint8_t>(bit), kept};
+      } else {
+        fits = false;
+      }
+    }
+    bit += characters;
+    used[letter] += characters;
+  };
+  for (const PatternRun& run : form.Runs) {
+    if (run.letter == PatternRun::kFixed) {
+      bit += run.length;
+      continue;
+    }
+    const std::size_t letter = run.letter;
+    place(letter, std::min<std::size_t>(run.length, lengths[letter] - used[letter]));
+    if (run.lastOfLetter) place(letter, lengths[letter] - used[letter]);
+  }
+  if (!fits) return std::nullopt;
+  return out;
+}
+
+std::optional<Encoding> PatchValueFields(const Encoding& shape, const ValueFields& fields,
+                                         std::span<const std::string_view> operands) {
+  Encoding e = shape;
+  for (std::size_t f = 0; f < fields.count; ++f) {
+    const ValueFields::Field& field = fields.fields[f];
+    const ImmediateBits value = ImmediateValue(operands[field.operand]);
+    if (value.length != field.length) return std::nullopt;
+    unsigned left = value.length;  // characters not yet written, the lowest bits of the value
+    for (std::size_t r = 0; r < field.runCount; ++r) {
+      const ValueFields::Run& run = field.runs[r];
+      left -= run.count;
+      e.Bytes.SetBits(run.bit, run.count, value.bits >> left);
+    }
+  }
+  return e;
+}
+
 FormMatch MatchForm(std::string_view text) {
   const Search search = FindForm(text, Trim(text));
   return {search.form != nullptr, search.classified, search.lastHasClass};

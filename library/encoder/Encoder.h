@@ -1,8 +1,10 @@
 #pragma once
 // The instruction encoder: one statement text to its machine code, through the first form of its
 // mnemonic whose operand words match the statement's operands.
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string_view>
 
@@ -23,6 +25,21 @@ class EncodedBytes {
   std::size_t Size() const { return size_; }
   bool Empty() const { return size_ == 0; }
   std::uint8_t operator[](std::size_t i) const { return data_[i]; }
+  // Writes the `count` low bits of `value`, the highest first, from bit `bit` of the bytes on (bit
+  // 0 is the highest of the first byte); nothing past the last byte.
+  void SetBits(std::size_t bit, unsigned count, unsigned value) {
+    while (count > 0 && bit / 8 < size_) {
+      const unsigned offset = bit % 8;
+      const unsigned taken = std::min(8 - offset, count);
+      const unsigned shift = 8 - offset - taken;
+      const unsigned mask = ((1u << taken) - 1) << shift;
+      const unsigned chunk = ((value >> (count - taken)) << shift) & mask;
+      std::uint8_t& byte = data_[bit / 8];
+      byte = static_cast<std::uint8_t>((byte & ~mask) | chunk);
+      bit += taken;
+      count -= taken;
+    }
+  }
   std::span<const std::uint8_t> Span() const { return {data_.data(), size_}; }
 
  private:
@@ -48,6 +65,40 @@ Encoding Encode(std::string_view text);
 // placeholder and the value written in its place, say). Such texts match the same form, with
 // the same flags but those that the fields decide, so the form is not looked for again.
 Encoding EncodeSameShape(const Encoding& shape, std::string_view text);
+
+// Where the value fields of an encoding lie: for each operand that its form's word takes as an
+// immediate (i8, i16), the runs of bits of the bytes that its field's characters land on, in the
+// order of the characters, as the pattern places them (bit 0 is the highest of the first byte).
+// Characters that land past what the bytes can hold have no run.
+struct ValueFields {
+  struct Run {
+    std::uint8_t bit = 0;
+    std::uint8_t count = 0;
+  };
+  struct Field {
+    static constexpr std::size_t kMostRuns = 6;
+    std::uint8_t operand = 0;
+    std::uint8_t length = 0;  // characters
+    std::uint8_t runCount = 0;
+    std::array<Run, kMostRuns> runs{};
+  };
+  std::array<Field, 3> fields{};
+  std::uint8_t count = 0;
+};
+
+// The value fields of `shape`, a matched encoding of a text whose operands are `operands`, each
+// without blanks and commas (so that the text cuts into exactly these). Null when the form takes
+// no such operands, or when a word of it spells out a number: an operand written as a number
+// might then be matched by its spelling rather than as an immediate.
+std::optional<ValueFields> FindValueFields(const Encoding& shape,
+                                           std::span<const std::string_view> operands);
+
+// What EncodeSameShape gives for the text of `shape`'s mnemonic and `operands`, where `shape`'s
+// text differed only in the digits of the operands at `fields`' immediates (as many digits in
+// each): the shape's bytes with those fields written again. Null when an immediate's field is
+// not as long as it was.
+std::optional<Encoding> PatchValueFields(const Encoding& shape, const ValueFields& fields,
+                                         std::span<const std::string_view> operands);
 
 // Whether some form of the statement's mnemonic matches, by the search that Encode makes, and the
 // class of the last operand as that search found it (`classified` is false when the text has no

@@ -137,17 +137,24 @@ void AppendByteBits(BitString& bits, unsigned byte) {
 }
 
 BitString DigitsToBits(std::string_view digits) {
+  const ImmediateBits field = ImmediateValue(digits);
   BitString bits;
-  if (digits.size() == 2) {
-    AppendByteBits(bits, LeadingHexValue(digits) & 0xFF);
-  } else if (digits.size() == 4) {
-    AppendByteBits(bits, LeadingHexValue(digits.substr(2)) & 0xFF);
-    AppendByteBits(bits, LeadingHexValue(digits.substr(0, 2)) & 0xFF);
-  }
+  for (unsigned bit = field.length; bit-- > 0;) bits.Push((field.bits >> bit) & 1 ? '1' : '0');
   return bits;
 }
 
 }  // namespace
+
+ImmediateBits ImmediateValue(std::string_view digits) {
+  if (digits.size() == 2) return {LeadingHexValue(digits) & 0xFF, 8};
+  if (digits.size() == 4) {
+    // The low byte first, as the processor reads it.
+    return {(LeadingHexValue(digits.substr(2)) & 0xFF) << 8 |
+                (LeadingHexValue(digits.substr(0, 2)) & 0xFF),
+            16};
+  }
+  return {0, 0};
+}
 
 bool IsHexNumber(std::string_view text) {
   if (text.size() != 2 && text.size() != 4) return false;

@@ -43,6 +43,13 @@ BitString ConditionCode(std::string_view name);
 
 // 8 or 16 characters (low byte first), or empty for any other length.
 BitString ImmediateField(std::string_view digits);
+// The same field as a number: its `length` characters are the low bits of `bits`, the first
+// character the highest.
+struct ImmediateBits {
+  unsigned bits = 0;
+  unsigned length = 0;
+};
+ImmediateBits ImmediateValue(std::string_view digits);
 // The field of an operand for the word that the matching form names, by its class (None for a
 // literal word); `memoryValid` is cleared for a malformed memory operand.
 BitString OperandField(std::string_view text, OperandClass word, bool& memoryValid);

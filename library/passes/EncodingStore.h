@@ -4,6 +4,8 @@
 // its text alone. Each is named by a small number, which stays valid until Clear.
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -40,6 +42,27 @@ class EncodingStore {
     return blocks_[id / kBlockSize]->textLengths[id % kBlockSize];
   }
 
+  // The places of the value fields of encoding `id` for a text of its shape whose operands are
+  // `operands` (see FindValueFields), found on first use; null when it has none.
+  const ValueFields* ValueFieldsOf(EncodingId id, std::span<const std::string_view> operands) {
+    std::uint32_t& found = blocks_[id / kBlockSize]->valueFields[id % kBlockSize];
+    if (found == kNotLookedFor) {
+      const std::optional<ValueFields> fields = FindValueFields((*this)[id], operands);
+      found = fields ? static_cast<std::uint32_t>(valueFields_.size()) : kNone;
+      if (fields) valueFields_.push_back(*fields);
+    }
+    return found == kNone ? nullptr : &valueFields_[found];
+  }
+
+  // The encodings made by writing values into a sized encoding, by the sized encoding's number
+  // and the numbers of the operands written (a shape of those numbers).
+  const EncodingId* FindWritten(const Shape& key) const { return written_.Find(key); }
+  EncodingId AddWritten(const Shape& key, const Encoding& encoding, std::size_t textLength) {
+    const EncodingId id = Add(encoding, textLength);
+    written_.Add(key, id);
+    return id;
+  }
+
   // The encoding of a shape's sizing text, if the shape was seen.
   const EncodingId* FindShape(const Shape& shape) const { return shapes_.Find(shape); }
   void AddShape(const Shape& shape, EncodingId id) { shapes_.Add(shape, id); }
@@ -47,6 +70,8 @@ class EncodingStore {
   void Clear() {
     index_.Clear();
     shapes_.Clear();
+    written_.Clear();
+    valueFields_.clear();
     texts_.Clear();
     count_ = 1;
   }
@@ -62,18 +87,24 @@ class EncodingStore {
   struct Block {
     Slot encodings[kBlockSize];
     std::uint32_t textLengths[kBlockSize];
+    std::uint32_t valueFields[kBlockSize];  // where in valueFields_, kNone, or kNotLookedFor
   };
+  static constexpr std::uint32_t kNone = ~std::uint32_t{0};
+  static constexpr std::uint32_t kNotLookedFor = kNone - 1;
 
   EncodingId Add(const Encoding& encoding, std::size_t textLength) {
     const std::size_t block = count_ / kBlockSize;
     if (block == blocks_.size()) blocks_.push_back(FreshObject<Block>());
     blocks_[block]->encodings[count_ % kBlockSize].encoding = encoding;  // begins its life
     blocks_[block]->textLengths[count_ % kBlockSize] = static_cast<std::uint32_t>(textLength);
+    blocks_[block]->valueFields[count_ % kBlockSize] = kNotLookedFor;
     return static_cast<EncodingId>(count_++);
   }
 
   TextMap<EncodingId> index_;
   ShapeMap shapes_;
+  ShapeMap written_;
+  std::vector<ValueFields> valueFields_;
   TextStore texts_;  // the keys of index_
   std::vector<std::unique_ptr<Block>> blocks_;
   std::size_t count_ = 1;

@@ -45,6 +45,10 @@ bool StatementList::Append(const Statement& statement) {
   const std::span<const TextId> operands = OperandIds(added);
   added.HasReference = std::any_of(operands.begin(), operands.end(),
                                    [this](TextId id) { return texts_[id].hasReference; });
+  added.BareReferences =
+      added.HasReference && std::all_of(operands.begin(), operands.end(), [this](TextId id) {
+        return !texts_[id].hasReference || texts_[id].bareReference;
+      });
   return true;
 }
 
@@ -54,6 +58,8 @@ TextId StatementList::NewText(std::string_view text, std::uint64_t hash) {
   TextEntry& entry = texts_.emplace_back();
   entry.text = text;
   entry.hasReference = std::find(text.begin(), text.end(), '@') != text.end();
+  entry.bareReference = entry.hasReference && text.front() == '@' &&
+                        text.find_first_of("[+]") == std::string_view::npos;
   // What a statement with the text as its mnemonic is: org, rb and include are directives.
   switch (text.size()) {
     case 2:

@@ -57,6 +57,9 @@ struct Statement {
   // Whether Encoded is the sizing of the statement as it stands; cleared when it is marked long,
   // so that a second pass 2 sizes only what changed.
   bool Sized : 1 = false;
+  // Whether every operand with a reference is that reference alone: pass 3 then writes numbers
+  // only, each the whole operand, and pass 4 may write them into the sized bytes.
+  bool BareReferences : 1 = false;
 };
 static_assert(sizeof(Statement) == 24);
 
@@ -128,6 +131,9 @@ class StatementList {
 
   // The number of a statement's mnemonic.
   TextId MnemonicId(const Statement& st) const { return textIds_[st.Texts]; }
+  // Whether a text holds no blank and no comma, so that a statement text cuts into its operands
+  // again.
+  bool IsPlain(TextId id) const { return Text(id).find_first_of(", ") == std::string_view::npos; }
   // The numbers of a statement's operands, in order; the passes write other numbers over them.
   std::span<TextId> OperandIds(const Statement& st) {
     return {textIds_.data() + st.Texts + 1, static_cast<std::size_t>(st.OperandCount)};
@@ -180,6 +186,7 @@ class StatementList {
     std::int16_t labelOf = -1;                 // the first statement that carries it as its label
     StatementKind kind = StatementKind::Code;  // of a statement with it as its mnemonic
     bool hasReference = false;
+    bool bareReference = false;  // a reference and nothing else ("@name")
   };
   // The index of the texts, in open addressing: a slot holds the low half of its text's hash and
   // the text's number plus one (0 for a free slot), so that it takes 8 bytes; the text is its

@@ -1,4 +1,7 @@
 // Pass 4: assembling and writing the output.
+#include <algorithm>
+#include <array>
+#include <optional>
 #include <vector>
 
 #include "library/common/SourceHelpers.h"
@@ -19,23 +22,59 @@ bool IsLoopFamily(std::string_view m) {
          m == "jcxz"sv;
 }
 
-// Encodes the statement's text as pass 3 left it; the sizing encoding serves when the text is the
-// one that was sized.
+// The encoding of the statement as pass 3 wrote it, when pass 3 wrote only numbers, each as a
+// whole operand and with as many digits as its placeholder: the sized bytes with those values
+// written in. Null where the text has to be encoded.
+std::optional<EncodingId> WriteValues(PassState& s, const Statement& st) {
+  const StatementList& list = s.Statements;
+  const std::span<const TextId> operands = list.OperandIds(st);
+  if (!st.BareReferences || operands.size() > Shape::kOperands) return std::nullopt;
+  Shape key;
+  key.ids[0] = st.Encoded;
+  key.count = static_cast<std::uint32_t>(operands.size());
+  std::copy(operands.begin(), operands.end(), key.ids.begin() + 1);
+  if (const EncodingId* found = s.Encodings.FindWritten(key)) return *found;
+  // The text as it would be written, in pieces: each operand must be one of its pieces again, and
+  // the text as long as the sized one (so that each number has its placeholder's digits).
+  std::array<std::string_view, Shape::kOperands> texts;
+  std::size_t length = list.MnemonicOf(st).size() + operands.size();
+  for (std::size_t k = 0; k < operands.size(); ++k) {
+    if (!list.IsPlain(operands[k])) return std::nullopt;
+    texts[k] = list.Text(operands[k]);
+    length += texts[k].size();
+  }
+  if (length != s.Encodings.TextLength(st.Encoded)) return std::nullopt;
+  const std::span<const std::string_view> pieces(texts.data(), operands.size());
+  const ValueFields* fields = s.Encodings.ValueFieldsOf(st.Encoded, pieces);
+  if (fields == nullptr) return std::nullopt;
+  const std::optional<Encoding> written =
+      PatchValueFields(s.Encodings[st.Encoded], *fields, pieces);
+  if (!written) return std::nullopt;
+  return s.Encodings.AddWritten(key, *written, length);
+}
+
+// Encodes the statement's text as pass 3 left it. Texts with their values written in repeat too
+// (a backward jump over the same few statements, the same variable read again), so they go through
+// the same store of encodings; they are found by text, not by shape, as the values written seldom
+// repeat in the same operands.
+EncodingId EncodeWrittenText(PassState& s, const Statement& st, TextBuffer& text) {
+  StatementText(s.Statements, st, text);
+  // Values written with as many digits as their placeholders leave the sized text's shape: a
+  // text not seen before needs no search for its form.
+  const Encoding& sized = s.Encodings[st.Encoded];
+  if (sized.Form != nullptr && text.View().size() == s.Encodings.TextLength(st.Encoded)) {
+    return s.Encodings.EncodeOnce(text,
+                                  [&](std::string_view t) { return EncodeSameShape(sized, t); });
+  }
+  return EncodeOnce(s, text);
+}
+
+// The encoding of the statement as pass 3 left it: the sizing encoding when that text is final,
+// else the sized bytes with the values written in where it can be, else the text's.
 Encoding EncodeFinalText(PassState& s, Statement& st, TextBuffer& text) {
-  // Texts with their values written in repeat too (a backward jump over the same few statements,
-  // the same variable read again), so they go through the same store of encodings.
   if (!st.SizedTextIsFinal) {
-    // Found by its text, not its shape: the values written seldom repeat in the same operands.
-    StatementText(s.Statements, st, text);
-    // Values written with as many digits as their placeholders leave the sized text's shape: a
-    // text not seen before needs no search for its form.
-    const Encoding& sized = s.Encodings[st.Encoded];
-    if (sized.Form != nullptr && text.View().size() == s.Encodings.TextLength(st.Encoded)) {
-      st.Encoded = s.Encodings.EncodeOnce(
-          text, [&](std::string_view t) { return EncodeSameShape(sized, t); });
-    } else {
-      st.Encoded = EncodeOnce(s, text);
-    }
+    const std::optional<EncodingId> written = WriteValues(s, st);
+    st.Encoded = written ? *written : EncodeWrittenText(s, st, text);
   }
   const Encoding& e = s.Encodings[st.Encoded];
   // These have only the 8-bit displacement form: whatever made the text fail, it is reported as a

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -89,6 +90,97 @@ TEST_F(EncoderTest, SameShapeEncodingAgreesWithEncodingAfresh) {
       EXPECT_EQ(same.Form, afresh.Form) << text;
     }
   }
+}
+
+// The operands of a statement text without blanks or commas inside them.
+std::vector<std::string_view> OperandsOf(std::string_view text) {
+  std::vector<std::string_view> operands;
+  const std::size_t blank = text.find(' ');
+  if (blank == std::string_view::npos) return operands;
+  for (std::size_t start = blank + 1;;) {
+    const std::size_t comma = text.find(',', start);
+    operands.push_back(text.substr(start, comma == std::string_view::npos ? comma : comma - start));
+    if (comma == std::string_view::npos) return operands;
+    start = comma + 1;
+  }
+}
+
+// Values written into the immediates of a sized text, their fields rewritten in its bytes, give
+// what encoding the written text by its shape gives, bytes and flags; the places found from the
+// sized text serve for every value. Numbers inside memory operands stay as they were sized.
+TEST_F(EncoderTest, PatchedValueFieldsAgreeWithSameShapeEncoding) {
+  // "#" stands for an operand of two digits, "####" for one of four.
+  const char* const shapes[] = {"mov ax,####",
+                                "mov al,#",
+                                "j nz,#",
+                                "jmp ####",
+                                "jmp #",
+                                "call ####",
+                                "loop #",
+                                "jcxz #",
+                                "push ####",
+                                "int #",
+                                "in al,#",
+                                "out #,al",
+                                "mov w[0010],####",
+                                "mov b[1234],#",
+                                "add b[bx+05],#",
+                                "ret ####",
+                                "add ax,#",
+                                "shl ax,#",
+                                "mov w[bx+7F],#",
+                                "test al,#",
+                                "enter ####,#",
+                                "mov cx,####",
+                                "add w[bx+si+0100],####",
+                                "cmp b[bp+00],#",
+                                "mov bl,#",
+                                "sub w[di],#",
+                                "and ax,####",
+                                "xor bh,#",
+                                "mov w[bx],####",
+                                "push #"};
+  const char* const values[] = {"0000", "007F", "0080", "00FF", "1234", "FFFF", "00AE", "5A5A"};
+  const auto fill = [](std::string_view shape, const std::string& four) {
+    std::string text(shape.substr(0, shape.find(' ') + 1));
+    for (const std::string_view op : OperandsOf(shape)) {
+      if (text.back() != ' ') text += ',';
+      text += op == "####" ? four : op == "#" ? four.substr(2) : std::string(op);
+    }
+    return text;
+  };
+  int patched = 0;
+  for (const char* shape : shapes) {
+    const std::string sizedText = fill(shape, "0000");
+    const Encoding sized = Encode(sizedText);
+    const std::optional<ValueFields> places = FindValueFields(sized, OperandsOf(sizedText));
+    ASSERT_EQ(places.has_value(), sized.Matched && sized.OperandsValid) << shape;
+    if (!places) continue;
+    for (const char* value : values) {
+      const std::string text = fill(shape, value);
+      const Encoding same = EncodeSameShape(sized, text);
+      const std::optional<Encoding> patch = PatchValueFields(sized, *places, OperandsOf(text));
+      ASSERT_TRUE(patch.has_value()) << text;
+      EXPECT_EQ(Hex(patch->Bytes.Span()), Hex(same.Bytes.Span())) << text;
+      EXPECT_EQ(patch->Matched, same.Matched) << text;
+      EXPECT_EQ(patch->InstructionKnown, same.InstructionKnown) << text;
+      EXPECT_EQ(patch->OperandsValid, same.OperandsValid) << text;
+      EXPECT_EQ(patch->MemorySyntaxValid, same.MemorySyntaxValid) << text;
+      EXPECT_EQ(patch->OperandSyntaxValid, same.OperandSyntaxValid) << text;
+      EXPECT_EQ(patch->Form, same.Form) << text;
+      ++patched;
+    }
+    // An immediate of other digits than it was sized with has other places: no patch.
+    const std::string wider = sizedText + "00";
+    if (std::string_view(shape).ends_with(",#") || std::string_view(shape).ends_with(" #")) {
+      EXPECT_FALSE(PatchValueFields(sized, *places, OperandsOf(wider)).has_value()) << wider;
+    }
+  }
+  EXPECT_GT(patched, 0);
+  // A form without immediates, or an unmatched text, has no value fields.
+  const std::string_view none[] = {"mov ax,bx", "nop ", "mov ax,", "mov zz,0000"};
+  for (const std::string_view text : none)
+    EXPECT_FALSE(FindValueFields(Encode(text), OperandsOf(text)).has_value()) << text;
 }
 
 // Filling all three letters in one go gives the bytes of filling them one after the other.

@@ -134,6 +134,16 @@ TEST(OperandFields, ImmediatesAndBits) {
   EXPECT_EQ(ImmediateField("i8").View(), "00000000");  // no digit reads as 0
   EXPECT_EQ(ImmediateField("5z").View(), "00000101");  // reading stops at the z
   EXPECT_TRUE(ImmediateField("123").Empty());
+  // The same fields as numbers, the first character the highest bit.
+  const struct {
+    std::string_view digits;
+    unsigned bits, length;
+  } values[] = {{"0A", 0x0A, 8}, {"1234", 0x3412, 16}, {"FFFF", 0xFFFF, 16},
+                {"5z", 0x05, 8}, {"@x", 0, 8},         {"123", 0, 0}};
+  for (const auto& v : values) {
+    EXPECT_EQ(ImmediateValue(v.digits).bits, v.bits) << v.digits;
+    EXPECT_EQ(ImmediateValue(v.digits).length, v.length) << v.digits;
+  }
   EXPECT_EQ(ByteToBits(0).View(), "00000000");
   EXPECT_EQ(ByteToBits(0x0A).View(), "00001010");
   EXPECT_EQ(BitsToByte("1010"), 0xA0);
