@@ -10,7 +10,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <iterator>
 #include <optional>
 #include <string>
@@ -124,22 +123,12 @@ struct Options {
   std::vector<std::string> includeFolders;  // -I, in order
 };
 
-// The path made absolute, with the links and dots of the part that exists resolved; empty when
-// that cannot be done.
-std::filesystem::path Resolved(const std::string& path) {
-  std::error_code failed;
-  const std::filesystem::path absolute = std::filesystem::absolute(path, failed);
-  if (failed) return {};
-  std::filesystem::path resolved = std::filesystem::weakly_canonical(absolute, failed);
-  return failed ? std::filesystem::path() : resolved;
-}
-
 // Whether two paths name one file: ./a.asm, a link to a.asm or a second name of it is a.asm, and
 // so is the path of a file that is not there yet, once both are resolved.
 bool SamePath(const std::string& a, const std::string& b) {
   if (a == b || platform::IsSameFile(FromUtf8(a), FromUtf8(b))) return true;
-  const std::filesystem::path resolved = Resolved(a);
-  return !resolved.empty() && resolved == Resolved(b);
+  const std::string resolved = platform::ResolvedPath(FromUtf8(a));
+  return !resolved.empty() && resolved == platform::ResolvedPath(FromUtf8(b));
 }
 
 std::optional<Options> ParseCompileArgs(const std::vector<std::string_view>& args, int& status) {

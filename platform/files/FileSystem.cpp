@@ -4,9 +4,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <optional>
+#include <vector>
 
 #include "platform/files/CodePage.h"
 #include "platform/files/Descriptor.h"
@@ -111,6 +116,79 @@ bool IsOpenFile(int descriptor, std::u16string_view path) noexcept {
   struct stat named {};
   return fstat(descriptor, &open) == 0 && StatPath(path, named) && open.st_dev == named.st_dev &&
          open.st_ino == named.st_ino;
+}
+
+namespace {
+
+// Appends a name to a folder's path.
+void AppendName(std::string& path, std::string_view name) {
+  if (path.empty() || path.back() != '/') path += '/';
+  path += name;
+}
+
+// Whether the path names something; null when the system cannot tell.
+std::optional<bool> Exists(const std::string& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) == 0) return true;
+  if (errno == ENOENT || errno == ENOTDIR) return false;
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::string ResolvedPath(std::u16string_view path) noexcept {
+  try {
+    std::string native = NativePath(path);
+    if (native.empty()) return {};
+    if (native.front() != '/') {
+      std::unique_ptr<char, decltype(&std::free)> folder(::getcwd(nullptr, 0), &std::free);
+      if (!folder) return {};
+      std::string absolute = folder.get();
+      AppendName(absolute, native);
+      native = std::move(absolute);
+    }
+    std::vector<std::string_view> names;
+    for (std::size_t start = 0; start <= native.size();) {
+      const std::size_t slash = std::min(native.find('/', start), native.size());
+      if (slash > start) names.emplace_back(native.data() + start, slash - start);
+      start = slash + 1;
+    }
+    // The leading names that exist, each under the one before, are resolved by the system.
+    std::string existing = "/";
+    std::size_t k = 0;
+    for (; k < names.size(); ++k) {
+      std::string next = existing;
+      AppendName(next, names[k]);
+      const std::optional<bool> exists = Exists(next);
+      if (!exists) return {};
+      if (!*exists) break;
+      existing = std::move(next);
+    }
+    std::unique_ptr<char, decltype(&std::free)> real(::realpath(existing.c_str(), nullptr),
+                                                     &std::free);
+    if (!real) return {};
+    // The rest as written, "." left out and ".." taking back the name before it.
+    std::vector<std::string> parts;
+    const std::string_view whole(real.get());
+    for (std::size_t start = 1; start <= whole.size();) {
+      const std::size_t slash = std::min(whole.find('/', start), whole.size());
+      if (slash > start) parts.emplace_back(whole.substr(start, slash - start));
+      start = slash + 1;
+    }
+    for (; k < names.size(); ++k) {
+      if (names[k] == ".") continue;
+      if (names[k] == "..") {
+        if (!parts.empty()) parts.pop_back();
+        continue;
+      }
+      parts.emplace_back(names[k]);
+    }
+    std::string resolved;
+    for (const std::string& part : parts) resolved.append("/").append(part);
+    return resolved.empty() ? "/" : resolved;
+  } catch (...) {
+    return {};
+  }
 }
 
 void DeleteRegularFile(std::u16string_view path) {

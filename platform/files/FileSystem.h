@@ -51,6 +51,12 @@ bool IsRegularFile(std::u16string_view path) noexcept;
 // otherwise, and for a path that names nothing. Never throws.
 bool IsSameFile(std::u16string_view first, std::u16string_view second) noexcept;
 
+// The path made absolute (from the current directory), with the links and dots of its leading part
+// that exists resolved, and the dots of the rest taken away as written: two spellings of one file
+// give one text, whether the file is there yet or not. Empty when the system cannot tell (a folder
+// that may not be searched, say). Never throws.
+std::string ResolvedPath(std::u16string_view path) noexcept;
+
 // True when `path` names the file that the descriptor has open (standard input redirected from
 // it, say). Never throws.
 bool IsOpenFile(int descriptor, std::u16string_view path) noexcept;

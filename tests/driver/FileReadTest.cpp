@@ -12,6 +12,7 @@
 #include <string>
 #include <thread>
 
+#include "platform/files/CodePage.h"
 #include "platform/files/FileSystem.h"
 #include "support/TempFolder.h"
 
@@ -94,6 +95,35 @@ TEST(Paths, ALoneSurrogateNamesNoFile) {
   EXPECT_THROW(DeleteRegularFile(lone), FileError);
   EXPECT_EQ(folder.Read(other), "kept");
   EXPECT_EQ(NativePath(u"caf\xE9\xD83D\xDE00"), "caf\xC3\xA9\xF0\x9F\x98\x80");  // a pair is fine
+}
+
+// Spellings of one path resolve to one text, through links and dots, for files that are there and
+// for files that are not there yet; it is what the standard library's weakly_canonical gives.
+TEST(ResolvedPath, GivesEverySpellingOfAFileOneText) {
+  TempFolder folder;  // the current directory
+  const std::string real = std::filesystem::canonical(folder.Path()).string();
+  folder.Write("a.asm", "nop\r\n");
+  ASSERT_EQ(mkdir(folder.File("sub").c_str(), 0755), 0);
+  ASSERT_EQ(symlink("sub", folder.File("link").c_str()), 0);
+  const std::pair<std::string, std::string> cases[] = {
+      {"a.asm", real + "/a.asm"},
+      {"./a.asm", real + "/a.asm"},
+      {folder.Path() + "//sub/../a.asm", real + "/a.asm"},
+      {"missing/../a.asm", real + "/a.asm"},
+      {"link/x.com", real + "/sub/x.com"},
+      {"link/new/../x.com", real + "/sub/x.com"},
+      {"sub/./x.com", real + "/sub/x.com"},
+      {"a.asm/x.com", real + "/a.asm/x.com"},  // a file is no folder: the rest is as written
+      {"link", real + "/sub"},
+      {"/", "/"},
+  };
+  for (const auto& [path, resolved] : cases) {
+    EXPECT_EQ(platform::ResolvedPath(platform::FromUtf8(path)), resolved) << path;
+    EXPECT_EQ(platform::ResolvedPath(platform::FromUtf8(path)),
+              std::filesystem::weakly_canonical(std::filesystem::absolute(path)).string())
+        << path;
+  }
+  EXPECT_EQ(platform::ResolvedPath(u""), "");
 }
 
 TEST(DeleteRegularFile, TakesAwayRegularFilesOnly) {
