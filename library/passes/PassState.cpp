@@ -56,7 +56,8 @@ TextId StatementList::NewText(std::string_view text, std::uint64_t hash) {
   using namespace std::string_view_literals;
   const auto id = static_cast<TextId>(texts_.size());
   TextEntry& entry = texts_.emplace_back();
-  entry.text = text;
+  entry.data = text.data();
+  entry.size = static_cast<std::uint32_t>(text.size());
   entry.hasReference = std::find(text.begin(), text.end(), '@') != text.end();
   entry.bareReference = entry.hasReference && text.front() == '@' &&
                         text.find_first_of("[+]") == std::string_view::npos;

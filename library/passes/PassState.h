@@ -101,7 +101,7 @@ class StatementList {
   const std::vector<Statement>& Items() const { return items_; }
 
   // The text of a number; 0 is the empty text.
-  std::string_view Text(TextId id) const { return texts_[id].text; }
+  std::string_view Text(TextId id) const { return texts_[id].Text(); }
   // The number of `text`, which must outlive the list's next Clear (a view of the source, or of
   // Keep); a text not seen before is given the next number.
   TextId Intern(std::string_view text) {
@@ -180,14 +180,20 @@ class StatementList {
 
  private:
   static constexpr TextId kNoText = ~TextId{0};
+  // 24 bytes: every pass reads the entries of the texts it meets. A text is shorter than the
+  // largest file read.
   struct TextEntry {
-    std::string_view text;
+    const char* data = "";
+    std::uint32_t size = 0;
     std::array<TextId, 2> sized{kNoText, kNoText};  // SizedOperand's, long and short
     std::int16_t labelOf = -1;                 // the first statement that carries it as its label
     StatementKind kind = StatementKind::Code;  // of a statement with it as its mnemonic
-    bool hasReference = false;
-    bool bareReference = false;  // a reference and nothing else ("@name")
+    bool hasReference : 1 = false;
+    bool bareReference : 1 = false;  // a reference and nothing else ("@name")
+
+    std::string_view Text() const { return {data, size}; }
   };
+  static_assert(sizeof(TextEntry) == 24);
   // The index of the texts, in open addressing: a slot holds the low half of its text's hash and
   // the text's number plus one (0 for a free slot), so that it takes 8 bytes; the text is its
   // entry's.
@@ -201,7 +207,7 @@ class StatementList {
     for (std::size_t i = h & indexMask_;; i = (i + 1) & indexMask_) {
       const IndexSlot slot = index_[i];
       if (slot.numberPlusOne == 0) return kNoText;
-      if (slot.hash == h && SameText(texts_[slot.numberPlusOne - 1].text, text))
+      if (slot.hash == h && SameText(texts_[slot.numberPlusOne - 1].Text(), text))
         return slot.numberPlusOne - 1;
     }
   }
@@ -213,7 +219,8 @@ class StatementList {
   TextId NewText(std::string_view text, std::uint64_t hash);
   // Number 0: a statement's label when it has none, its mnemonic when it is blank.
   void AddEmptyText() {
-    texts_.push_back({{}, {kNoText, kNoText}, -1, StatementKind::Empty, false});
+    TextEntry& empty = texts_.emplace_back();
+    empty.kind = StatementKind::Empty;
     const auto hash = static_cast<std::uint32_t>(HashText({}));
     index_[hash & indexMask_] = {hash, 1};  // the index is empty: the slot is free
   }
