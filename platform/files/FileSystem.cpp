@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -19,7 +18,7 @@
 namespace platform {
 namespace {
 
-// A chunk small enough to stay in the cache while it is decoded.
+// The least that a read grows its room by, for a file that states no size (a pipe, say).
 constexpr std::size_t kChunkSize = 64 * 1024;
 
 // The size of an open file as the system states it, or 0 when it states none that holds (not a
@@ -48,15 +47,18 @@ Descriptor OpenForReading(std::u16string_view path) {
   return fd;
 }
 
-// Hands every piece of the file to `take` until its end, and refuses to go past kMaxFileBytes: a
-// file that is larger, or keeps growing, is read no further than that.
-template <typename Take>
-void ReadPieces(int fd, std::string_view name, Take&& take) {
-  std::array<char, kChunkSize> chunk;
+// Reads the file to its end, straight into the string: first as much as it says it holds, and
+// one byte more, so that its end is seen at once and a text's reading may add its last LF without
+// a copy. Refuses to go past kMaxFileBytes: a file that is larger, or keeps growing (a pipe), is
+// read no further than that.
+std::string ReadAll(int fd, std::string_view name) {
+  std::string bytes(std::min(StatedSize(fd), kMaxFileBytes) + 1, '\0');
   std::size_t total = 0;
   for (;;) {
-    const ssize_t n = ::read(fd, chunk.data(), chunk.size());
-    if (n == 0) return;
+    if (total == bytes.size())
+      bytes.resize(std::min(std::max(2 * total, kChunkSize), kMaxFileBytes + 1));
+    const ssize_t n = ::read(fd, bytes.data() + total, bytes.size() - total);
+    if (n == 0) break;
     if (n < 0) {
       if (errno == EINTR) continue;
       throw FileError(Describe("read", name, errno));
@@ -66,15 +68,8 @@ void ReadPieces(int fd, std::string_view name, Take&& take) {
       throw FileTooLarge("cannot read " + std::string(name) + ": larger than " +
                          std::to_string(kMaxFileBytes >> 20) + " MiB");
     }
-    take(std::string_view(chunk.data(), static_cast<std::size_t>(n)));
   }
-}
-
-std::string ReadAll(int fd, std::string_view name) {
-  std::string bytes;
-  // A byte more than the file holds: a text's reading may add its last LF without a copy.
-  bytes.reserve(std::min(StatedSize(fd), kMaxFileBytes) + 1);
-  ReadPieces(fd, name, [&](std::string_view piece) { bytes.append(piece); });
+  bytes.resize(total);
   return bytes;
 }
 
