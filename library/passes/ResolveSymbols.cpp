@@ -74,7 +74,8 @@ ReferencePlans PlanReferences(const StatementList& list) {
       const std::string_view op = list.Operand(st, k);
       if (op.find('@') == std::string_view::npos) continue;
       if (const std::optional<SummedOperand> sum = SplitSummedOperand(op)) {
-        r.plans.push_back({i, sum->hasBase, true, static_cast<std::uint32_t>(k), -1, 0, 0});
+        r.plans.push_back({i, sum->hasBase, true, static_cast<std::uint32_t>(k),
+                           list.OperandIds(st)[k], -1, 0, 0});
         continue;
       }
       const auto firstSpan = static_cast<std::uint32_t>(r.spans.size());
@@ -98,8 +99,9 @@ ReferencePlans PlanReferences(const StatementList& list) {
         r.spans.resize(firstSpan);  // pass 3 reads no reference in it
         continue;
       }
-      r.plans.push_back({i, hasShort, false, static_cast<std::uint32_t>(k), list.FindLabel(name),
-                         firstSpan, static_cast<std::uint32_t>(r.spans.size()) - firstSpan});
+      r.plans.push_back({i, hasShort, false, static_cast<std::uint32_t>(k), list.OperandIds(st)[k],
+                         list.FindLabel(name), firstSpan,
+                         static_cast<std::uint32_t>(r.spans.size()) - firstSpan});
     }
   }
   return r;
@@ -150,8 +152,7 @@ std::optional<Int16> SumValue(const StatementList& list, std::string_view operan
 
 }  // namespace
 
-std::size_t ResolveSymbols(PassState& s, const ReferencePlans& references,
-                           std::vector<ReplacedOperand>* replaced) {
+std::size_t ResolveSymbols(PassState& s, const ReferencePlans& references) {
   s.SymbolsResolved = true;
   std::size_t marked = 0;
   bool anyMissing = false;
@@ -211,7 +212,6 @@ std::size_t ResolveSymbols(PassState& s, const ReferencePlans& references,
           AppendRenderedOperand(rendered, op, value, st.ShortForm);
         else
           AppendPlannedOperand(rendered, op, spans, value, st.ShortForm);
-        if (replaced) replaced->push_back({i, k, id});
         id = s.Statements.InternCopy(rendered);
       } catch (...) {
         // A fault while the value is worked out and written (a displacement beyond 16 bits, no
@@ -240,16 +240,13 @@ void ResolveLabels(PassState& s) {
     AssignOffsets(s);
     if (!s.OperandsValid) Settle(s);
   }
-  std::vector<ReplacedOperand> replaced;
   while (true) {
-    replaced.clear();
-    const std::size_t marked = ResolveSymbols(s, references, &replaced);
+    const std::size_t marked = ResolveSymbols(s, references);
     if (!s.SymbolsResolved) Settle(s);
     if (marked == 0) return;
     // Back to the operands as pass 2 left them, then both passes once more.
-    for (auto it = replaced.rbegin(); it != replaced.rend(); ++it) {
-      s.Statements.OperandIds(s.Statements[it->statement])[it->operand] = it->text;
-    }
+    for (const ReferencePlan& plan : references.plans)
+      s.Statements.OperandIds(s.Statements[plan.statement])[plan.operand] = plan.original;
     AssignOffsets(s);
     if (!s.OperandsValid) Settle(s);
   }

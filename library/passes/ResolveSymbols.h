@@ -26,7 +26,8 @@ struct ReferencePlan {
   bool hasShortReference;
   bool summed;  // a summed displacement; the rest is of the others
   std::uint32_t operand;
-  int target;  // the statement that carries the label, -1 when there is none
+  TextId original;  // the operand's text, which pass 3 writes over and puts back for a rerun
+  int target;       // the statement that carries the label, -1 when there is none
   // Its reference pieces, each written with the value; the last names the label.
   std::uint32_t firstSpan, spanCount;
 };
