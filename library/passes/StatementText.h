@@ -11,10 +11,17 @@
 
 namespace brisel {
 
-// Makes the statement the one that a failure is reported at.
+// Makes the statement the one that a failure is reported at. Every pass does it for every
+// statement, and most statements share the file: the file's name is compared in place, and only
+// a change goes through the string's assignment.
+[[gnu::noinline]] inline void SetCurrentFile(PassState& s, std::string_view file) {
+  s.CurrentFile = file;
+}
 inline void SetCurrentPlace(PassState& s, Int16 line, std::string_view file) {
   s.CurrentLine = line;
-  if (s.CurrentFile != file) s.CurrentFile = file;  // most statements share the file
+  if (s.CurrentFile.size() != file.size() ||
+      !SameBytes(s.CurrentFile.data(), file.data(), file.size())) [[unlikely]]
+    SetCurrentFile(s, file);
 }
 inline void SetCurrentStatement(PassState& s, const Statement& st) {
   SetCurrentPlace(s, st.Line, s.Statements.FileOf(st));
