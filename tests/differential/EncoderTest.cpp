@@ -19,6 +19,16 @@ namespace {
 
 using testing_support::Hex;
 
+// Statement shapes whose values are whole operands: "#" stands for an operand of two digits,
+// "####" for one of four; and the values written into them.
+constexpr const char* kValueShapes[] = {
+    "mov ax,####", "mov al,#", "j nz,#",      "j nz,####", "jmp ####",  "jmp #",
+    "call ####",   "loop #",   "jcxz #",      "push ####", "int #",     "in al,#",
+    "out #,al",    "ret ####", "add ax,#",    "shl ax,#",  "test al,#", "enter ####,#",
+    "mov cx,####", "mov bl,#", "and ax,####", "xor bh,#",  "push #"};
+constexpr const char* kValues[] = {"0000", "007F", "0080", "00FF", "1234",
+                                   "FFFF", "00AE", "00CC", "5A5A"};
+
 class EncoderTest : public ::testing::Test {
  protected:
   void SetUp() override { BuildInstructionTable(); }
@@ -38,35 +48,13 @@ TEST(SubstituteField, PlacesFieldsAndLeftovers) {
 // A value written in place of a placeholder of as many digits gives what encoding the written
 // text afresh gives, bytes and flags.
 TEST_F(EncoderTest, SameShapeEncodingAgreesWithEncodingAfresh) {
-  // "#" stands for the two digits of a value, "####" for four.
-  const char* const shapes[] = {"mov ax,####",
-                                "mov al,#",
-                                "j nz,#",
-                                "j nz,####",
-                                "jmp ####",
-                                "jmp #",
-                                "call ####",
-                                "loop #",
-                                "jcxz #",
-                                "push ####",
-                                "int #",
-                                "in al,#",
-                                "out #,al",
-                                "mov w[####],####",
-                                "mov b[####],#",
-                                "add b[bx+#],#",
-                                "mov cx,w[bx+si+####]",
-                                "mov ax,w[bp+#]",
-                                "cmp w[####],#",
-                                "mov ax,b[####]",
-                                "mov w[di+####],ax",
-                                "ret ####",
-                                "add ax,#",
-                                "shl ax,#",
-                                "mov es,w[####]",
-                                "mov w[bx+#],#",
-                                "test al,#"};
-  const char* const values[] = {"0000", "007F", "0080", "00FF", "1234", "FFFF", "00AE", "00CC"};
+  // "#" stands for the two digits of a value, "####" for four, inside memory operands too.
+  std::vector<const char*> shapes(std::begin(kValueShapes), std::end(kValueShapes));
+  for (const char* shape :
+       {"mov w[####],####", "mov b[####],#", "add b[bx+#],#", "mov cx,w[bx+si+####]",
+        "mov ax,w[bp+#]", "cmp w[####],#", "mov ax,b[####]", "mov w[di+####],ax", "mov es,w[####]",
+        "mov w[bx+#],#"})
+    shapes.push_back(shape);
   const auto fill = [](std::string shape, const std::string& four) {
     for (std::size_t at; (at = shape.find("####")) != std::string::npos;)
       shape.replace(at, 4, four);
@@ -77,7 +65,7 @@ TEST_F(EncoderTest, SameShapeEncodingAgreesWithEncodingAfresh) {
   for (const char* shape : shapes) {
     const Encoding sized = Encode(fill(shape, "0000"));
     if (!sized.Matched) continue;  // only a matched text has a shape to keep
-    for (const char* value : values) {
+    for (const char* value : kValues) {
       const std::string text = fill(shape, value);
       const Encoding afresh = Encode(text);
       const Encoding same = EncodeSameShape(sized, text);
@@ -109,38 +97,11 @@ std::vector<std::string_view> OperandsOf(std::string_view text) {
 // what encoding the written text by its shape gives, bytes and flags; the places found from the
 // sized text serve for every value. Numbers inside memory operands stay as they were sized.
 TEST_F(EncoderTest, PatchedValueFieldsAgreeWithSameShapeEncoding) {
-  // "#" stands for an operand of two digits, "####" for one of four.
-  const char* const shapes[] = {"mov ax,####",
-                                "mov al,#",
-                                "j nz,#",
-                                "jmp ####",
-                                "jmp #",
-                                "call ####",
-                                "loop #",
-                                "jcxz #",
-                                "push ####",
-                                "int #",
-                                "in al,#",
-                                "out #,al",
-                                "mov w[0010],####",
-                                "mov b[1234],#",
-                                "add b[bx+05],#",
-                                "ret ####",
-                                "add ax,#",
-                                "shl ax,#",
-                                "mov w[bx+7F],#",
-                                "test al,#",
-                                "enter ####,#",
-                                "mov cx,####",
-                                "add w[bx+si+0100],####",
-                                "cmp b[bp+00],#",
-                                "mov bl,#",
-                                "sub w[di],#",
-                                "and ax,####",
-                                "xor bh,#",
-                                "mov w[bx],####",
-                                "push #"};
-  const char* const values[] = {"0000", "007F", "0080", "00FF", "1234", "FFFF", "00AE", "5A5A"};
+  std::vector<const char*> shapes(std::begin(kValueShapes), std::end(kValueShapes));
+  for (const char* shape :
+       {"mov w[0010],####", "mov b[1234],#", "add b[bx+05],#", "mov w[bx+7F],#",
+        "add w[bx+si+0100],####", "cmp b[bp+00],#", "sub w[di],#", "mov w[bx],####"})
+    shapes.push_back(shape);
   const auto fill = [](std::string_view shape, const std::string& four) {
     std::string text(shape.substr(0, shape.find(' ') + 1));
     for (const std::string_view op : OperandsOf(shape)) {
@@ -156,7 +117,7 @@ TEST_F(EncoderTest, PatchedValueFieldsAgreeWithSameShapeEncoding) {
     const std::optional<ValueFields> places = FindValueFields(sized, OperandsOf(sizedText));
     ASSERT_EQ(places.has_value(), sized.Matched && sized.OperandsValid) << shape;
     if (!places) continue;
-    for (const char* value : values) {
+    for (const char* value : kValues) {
       const std::string text = fill(shape, value);
       const Encoding same = EncodeSameShape(sized, text);
       const std::optional<Encoding> patch = PatchValueFields(sized, *places, OperandsOf(text));
