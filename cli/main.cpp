@@ -7,6 +7,7 @@
 #include <array>
 #include <charconv>
 #include <concepts>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -230,6 +231,35 @@ int WriteReports(const Options& o) {
   return 0;
 }
 
+// A compile touches its memory once, in many small pieces: for a large source the heap is made to
+// grow in large steps backed by huge pages where the system offers them, so that it faults a few
+// times instead of thousands. A small one touches too little for a huge page's zeroing to pay
+// (measured: from 4,000 lines down, a compile in small pages is as fast or faster; from 7,500 up,
+// huge pages are faster, by a sixth at 30,000). Nothing depends on it but speed.
+constexpr std::uint64_t kLargeSource = 128 * 1024;
+
+void PrepareHeap() {
+  constexpr std::size_t kHugePage = 2 << 20;
+  // Large blocks come from the heap as well (32 MB is the most allowed).
+  mallopt(M_MMAP_THRESHOLD, 32 << 20);
+  mallopt(M_TRIM_THRESHOLD, 512 << 20);  // what is freed stays for the next use
+  mallopt(M_TOP_PAD, 64 << 20);          // the heap grows 64 MB at a time, without touching it
+  auto* const before = static_cast<char*>(sbrk(0));
+  void* volatile first = std::malloc(1 << 20);  // volatile: the pair must not be left out
+  std::free(first);
+  auto* const after = static_cast<char*>(sbrk(0));
+  const auto start = (reinterpret_cast<std::uintptr_t>(before) + kHugePage - 1) & ~(kHugePage - 1);
+  const auto end = reinterpret_cast<std::uintptr_t>(after) & ~(kHugePage - 1);
+  if (end <= start) return;
+  madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
+  // The heap would hand out its first blocks from the room before the first whole huge page, in
+  // small pages that fault one at a time: that room is taken once and never touched.
+  const auto head = start - reinterpret_cast<std::uintptr_t>(before);
+  if (head > 0) {
+    [[maybe_unused]] void* volatile skipped = std::malloc(head);
+  }
+}
+
 int Compile(const std::vector<std::string_view>& args) {
   int status = 0;
   const auto options = ParseCompileArgs(args, status);
@@ -240,11 +270,13 @@ int Compile(const std::vector<std::string_view>& args) {
     if (options->source == "-") {
       state.Source = platform::ReadDescriptorBytes(STDIN_FILENO, "standard input");
       platform::NormaliseLineEnds(state.Source);
+      if (state.Source.size() >= kLargeSource) PrepareHeap();
     } else {
       if (!platform::IsRegularFile(FromUtf8(options->source))) {
         err << "brisel: cannot read " << options->source << ": not a readable file\n";
         return 2;
       }
+      if (platform::StatedFileSize(FromUtf8(options->source)) >= kLargeSource) PrepareHeap();
       state.Source = platform::ReadTextLines(FromUtf8(options->source));
     }
   } catch (const platform::FileTooLarge& e) {
@@ -331,35 +363,9 @@ int Run(const std::vector<std::string_view>& args) {
   return Compile(args);
 }
 
-// A compile touches its memory once, in many small pieces: the heap is made to grow in large steps
-// backed by huge pages where the system offers them, so that it faults a few times instead of
-// thousands. Nothing depends on it but speed.
-void PrepareHeap() {
-  constexpr std::size_t kHugePage = 2 << 20;
-  // Large blocks come from the heap as well (32 MB is the most allowed).
-  mallopt(M_MMAP_THRESHOLD, 32 << 20);
-  mallopt(M_TRIM_THRESHOLD, 512 << 20);  // what is freed stays for the next use
-  mallopt(M_TOP_PAD, 64 << 20);          // the heap grows 64 MB at a time, without touching it
-  auto* const before = static_cast<char*>(sbrk(0));
-  void* volatile first = std::malloc(1 << 20);  // volatile: the pair must not be left out
-  std::free(first);
-  auto* const after = static_cast<char*>(sbrk(0));
-  const auto start = (reinterpret_cast<std::uintptr_t>(before) + kHugePage - 1) & ~(kHugePage - 1);
-  const auto end = reinterpret_cast<std::uintptr_t>(after) & ~(kHugePage - 1);
-  if (end <= start) return;
-  madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
-  // The heap would hand out its first blocks from the room before the first whole huge page, in
-  // small pages that fault one at a time: that room is taken once and never touched.
-  const auto head = start - reinterpret_cast<std::uintptr_t>(before);
-  if (head > 0) {
-    [[maybe_unused]] void* volatile skipped = std::malloc(head);
-  }
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  PrepareHeap();
   int status = Run({argv + 1, argv + argc});
   // The compile state of a large program takes a while to take apart, and the process is ending
   // anyway: the output is flushed and the process leaves without it.

@@ -100,6 +100,12 @@ bool IsRegularFile(std::u16string_view path) noexcept {
   return StatPath(path, info) && S_ISREG(info.st_mode);
 }
 
+std::uint64_t StatedFileSize(std::u16string_view path) noexcept {
+  struct stat info {};
+  const bool sized = StatPath(path, info) && S_ISREG(info.st_mode) && info.st_size > 0;
+  return sized ? static_cast<std::uint64_t>(info.st_size) : 0;
+}
+
 bool IsSameFile(std::u16string_view first, std::u16string_view second) noexcept {
   struct stat a {};
   struct stat b {};

@@ -47,6 +47,9 @@ std::string ReadTextLines(std::u16string_view path);
 // True for an existing regular file (or a link to one); false for anything else. Never throws.
 bool IsRegularFile(std::u16string_view path) noexcept;
 
+// The size that a regular file (or a link to one) states; 0 for anything else. Never throws.
+std::uint64_t StatedFileSize(std::u16string_view path) noexcept;
+
 // True when both paths name one existing file, however they are spelt (links followed); false
 // otherwise, and for a path that names nothing. Never throws.
 bool IsSameFile(std::u16string_view first, std::u16string_view second) noexcept;
