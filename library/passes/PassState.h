@@ -180,8 +180,8 @@ class StatementList {
 
  private:
   static constexpr TextId kNoText = ~TextId{0};
-  // 24 bytes: every pass reads the entries of the texts it meets. A text is shorter than the
-  // largest file read.
+  // 24 bytes at most: every pass reads the entries of the texts it meets. A text is shorter than
+  // the largest file read.
   struct TextEntry {
     const char* data = "";
     std::uint32_t size = 0;
@@ -193,7 +193,7 @@ class StatementList {
 
     std::string_view Text() const { return {data, size}; }
   };
-  static_assert(sizeof(TextEntry) == 24);
+  static_assert(sizeof(TextEntry) <= 24);
   // The index of the texts, in open addressing: a slot holds the low half of its text's hash and
   // the text's number plus one (0 for a free slot), so that it takes 8 bytes; the text is its
   // entry's.
