@@ -35,28 +35,31 @@ class ShapeMap {
   const std::uint32_t* Find(const Shape& shape) const {
     for (std::size_t i = Hash(shape) & mask_;; i = (i + 1) & mask_) {
       const Slot& slot = slots_[i];
-      if (!slot.used) return nullptr;
+      if (!slot.Used()) return nullptr;
       if (slot.shape == shape) return &slot.value;
     }
   }
   // Keeps `value` for `shape`, which Find did not find.
   void Add(const Shape& shape, std::uint32_t value) {
     if (2 * (size_ + 1) > slots_.size()) Grow();
-    Place({shape, value, true});
+    Place({shape, value});
     ++size_;
   }
   // Forgets every shape; the room is kept for the next use.
   void Clear() {
     if (size_ == 0) return;
-    for (Slot& slot : slots_) slot.used = false;
+    for (Slot& slot : slots_) slot.shape.count = kFree;
     size_ = 0;
   }
 
  private:
+  // A free slot has a shape of no operand count (a shape has at most three operands): 24 bytes.
+  static constexpr std::uint32_t kFree = ~std::uint32_t{0};
   struct Slot {
-    Shape shape;
+    Shape shape{{}, kFree};
     std::uint32_t value = 0;
-    bool used = false;
+
+    bool Used() const { return shape.count != kFree; }
   };
 
   static std::size_t Hash(const Shape& shape) {
@@ -67,7 +70,7 @@ class ShapeMap {
   }
   void Place(const Slot& slot) {
     std::size_t i = Hash(slot.shape) & mask_;
-    while (slots_[i].used) i = (i + 1) & mask_;
+    while (slots_[i].Used()) i = (i + 1) & mask_;
     slots_[i] = slot;
   }
   void Grow() {
@@ -75,7 +78,7 @@ class ShapeMap {
     slots_.assign(2 * old.size(), Slot{});
     mask_ = slots_.size() - 1;
     for (const Slot& slot : old) {
-      if (slot.used) Place(slot);
+      if (slot.Used()) Place(slot);
     }
   }
 
