@@ -272,12 +272,14 @@ int Compile(const std::vector<std::string_view>& args) {
       platform::NormaliseLineEnds(state.Source);
       if (state.Source.size() >= kLargeSource) PrepareHeap();
     } else {
-      if (!platform::IsRegularFile(FromUtf8(options->source))) {
+      const std::u16string source = FromUtf8(options->source);
+      const std::optional<std::uint64_t> size = platform::RegularFileSize(source);
+      if (!size) {
         err << "brisel: cannot read " << options->source << ": not a readable file\n";
         return 2;
       }
-      if (platform::StatedFileSize(FromUtf8(options->source)) >= kLargeSource) PrepareHeap();
-      state.Source = platform::ReadTextLines(FromUtf8(options->source));
+      if (*size >= kLargeSource) PrepareHeap();
+      state.Source = platform::ReadTextLines(source);
     }
   } catch (const platform::FileTooLarge& e) {
     err << "brisel: " << e.what() << '\n';

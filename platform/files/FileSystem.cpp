@@ -21,12 +21,14 @@ namespace {
 // The least that a read grows its room by, for a file that states no size (a pipe, say).
 constexpr std::size_t kChunkSize = 64 * 1024;
 
-// The size of an open file as the system states it, or 0 when it states none that holds (not a
-// regular file, or one under /proc that says 0).
+// The size of a file as the system states it, or 0 when it states none that holds (not a regular
+// file, or one under /proc that says 0).
+std::size_t SizeStated(const struct stat& info) {
+  return S_ISREG(info.st_mode) && info.st_size > 0 ? static_cast<std::size_t>(info.st_size) : 0;
+}
 std::size_t StatedSize(int fd) {
   struct stat info {};
-  const bool sized = fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0;
-  return sized ? static_cast<std::size_t>(info.st_size) : 0;
+  return fstat(fd, &info) == 0 ? SizeStated(info) : 0;
 }
 
 // What the system knows of the file at `path` (links followed); false when there is none, or the
@@ -100,10 +102,10 @@ bool IsRegularFile(std::u16string_view path) noexcept {
   return StatPath(path, info) && S_ISREG(info.st_mode);
 }
 
-std::uint64_t StatedFileSize(std::u16string_view path) noexcept {
+std::optional<std::uint64_t> RegularFileSize(std::u16string_view path) noexcept {
   struct stat info {};
-  const bool sized = StatPath(path, info) && S_ISREG(info.st_mode) && info.st_size > 0;
-  return sized ? static_cast<std::uint64_t>(info.st_size) : 0;
+  if (!StatPath(path, info) || !S_ISREG(info.st_mode)) return std::nullopt;
+  return SizeStated(info);
 }
 
 bool IsSameFile(std::u16string_view first, std::u16string_view second) noexcept {

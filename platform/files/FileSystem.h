@@ -3,6 +3,7 @@
 // Windows-1251 text. Paths are UTF-16 and reach the system as UTF-8; a relative path is left to
 // the system to find from the current directory, whatever that directory is called.
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -47,8 +48,9 @@ std::string ReadTextLines(std::u16string_view path);
 // True for an existing regular file (or a link to one); false for anything else. Never throws.
 bool IsRegularFile(std::u16string_view path) noexcept;
 
-// The size that a regular file (or a link to one) states; 0 for anything else. Never throws.
-std::uint64_t StatedFileSize(std::u16string_view path) noexcept;
+// The size that a regular file (or a link to one) states (0 when it states none); null for
+// anything else. Never throws.
+std::optional<std::uint64_t> RegularFileSize(std::u16string_view path) noexcept;
 
 // True when both paths name one existing file, however they are spelt (links followed); false
 // otherwise, and for a path that names nothing. Never throws.
