@@ -85,11 +85,6 @@ inline void RecordStatementError(PassState& s, const Statement& st, ErrorCode co
   RecordError(s, code, ErrorPiece::Operands, {}, provisional);
 }
 
-// The encoding of a statement text, made once per compile.
-inline EncodingId EncodeOnce(PassState& s, std::string_view text) {
-  return s.Encodings.EncodeOnce(text);
-}
-
 // Where a pass builds the shapes and texts of its statements, again and again.
 struct ShapeRoom {
   std::vector<TextId> ids;  // the sized operands of a statement beyond a shape's
@@ -114,7 +109,7 @@ inline EncodingId EncodeSizingText(PassState& s, const Statement& st, bool short
     room.ids.clear();
     for (const TextId op : operands) room.ids.push_back(list.SizedOperand(op, shortForm, render));
     StatementText(list, list.MnemonicId(st), room.ids, room.text);
-    return EncodeOnce(s, room.text.View());
+    return s.Encodings.EncodeOnce(room.text.View());
   }
   Shape shape;
   shape.ids[0] = list.MnemonicId(st);
@@ -124,7 +119,7 @@ inline EncodingId EncodeSizingText(PassState& s, const Statement& st, bool short
   if (const EncodingId* found = s.Encodings.FindShape(shape)) return *found;
   StatementText(list, shape.ids[0], std::span<const TextId>(shape.ids).subspan(1, shape.count),
                 room.text);
-  const EncodingId id = EncodeOnce(s, room.text.View());
+  const EncodingId id = s.Encodings.EncodeOnce(room.text.View());
   s.Encodings.AddShape(shape, id);
   return id;
 }

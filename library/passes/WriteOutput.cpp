@@ -66,7 +66,7 @@ EncodingId EncodeWrittenText(PassState& s, const Statement& st, TextBuffer& text
     return s.Encodings.EncodeOnce(text,
                                   [&](std::string_view t) { return EncodeSameShape(sized, t); });
   }
-  return EncodeOnce(s, text);
+  return s.Encodings.EncodeOnce(text);
 }
 
 // The encoding of the statement as pass 3 left it: the sizing encoding when that text is final,
