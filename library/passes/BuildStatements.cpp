@@ -369,9 +369,8 @@ void BuildStatementList(PassState& s, std::string_view sourceText, bool escaped)
   // The statements view `sourceText` (which must stay as it is while they live) and the list's own
   // texts.
   LineCutter lines(sourceText, s.Statements.Texts(), escaped);
-  // Room for a statement every 16 characters, and lines are mostly longer; db
-  // strings and short lines may need more, and the list grows then. Room that is not used is never
-  // touched.
+  // Room for a statement every 16 characters, and lines are mostly longer; db strings and short
+  // lines may need more, and the list grows then. Room that is not used is never touched.
   s.Statements.Reserve(std::min<std::size_t>(sourceText.size() / 16 + 64, INT16_MAX));
   for (LineView tokens; lines.Next(tokens);) {
     s.CurrentLine = ToInt16(++number);

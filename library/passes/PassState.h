@@ -167,7 +167,8 @@ class StatementList {
     textIds_.reserve(3 * count);
   }
   // Appends, unless an earlier statement carries the same label (then false); faults when the list
-  // already counts 32767 statements. Sets the appended statement's Kind and HasReference.
+  // already counts 32767 statements. Sets the appended statement's Kind, HasReference and
+  // BareReferences.
   bool Append(const Statement& statement);
   // Counts a blank statement; faults as Append does at the limit.
   void CountBlank(Int16 line, std::string_view file);

@@ -2,10 +2,8 @@
 // The four passes over the statement list. Each works on the state it is given and reports only
 // through it.
 #include <cstddef>
-#include <cstdint>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace brisel {
 

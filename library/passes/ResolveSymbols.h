@@ -1,8 +1,6 @@
 #pragma once
 // Pass 3 internals, open to the tests.
 #include <cstdint>
-#include <string>
-#include <string_view>
 #include <vector>
 
 #include "library/passes/PassState.h"
