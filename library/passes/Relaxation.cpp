@@ -27,10 +27,12 @@ class GrowthSums {
  public:
   explicit GrowthSums(std::size_t n) : tree_(n + 1, 0) {}
   void Add(std::size_t i, std::int32_t delta) {
+    grown_ = true;
     for (++i; i < tree_.size(); i += i & (~i + 1)) tree_[i] += delta;
   }
   // Growth of the statements before index i.
   std::int32_t Before(std::size_t i) const {
+    if (!grown_) return 0;  // the first round, when every span is judged
     std::int32_t sum = 0;
     for (; i > 0; i -= i & (~i + 1)) sum += tree_[i];
     return sum;
@@ -38,6 +40,7 @@ class GrowthSums {
 
  private:
   std::vector<std::int32_t> tree_;
+  bool grown_ = false;
 };
 
 // Ranges of positions, stored by the positions that they cover (a segment tree kept in flat
@@ -157,6 +160,7 @@ std::size_t MarkLongStatements(PassState& s, const ReferencePlans& references) {
   std::vector<int> work(spans.size());
   for (std::size_t k = 0; k < spans.size(); ++k) work[k] = static_cast<int>(k);
   std::optional<RangeIndex> across;
+  std::vector<std::uint32_t> sourcesBefore;
   std::size_t count = 0;
   std::vector<std::size_t> outOfReachNow;
   while (!work.empty()) {
@@ -178,25 +182,28 @@ std::size_t MarkLongStatements(PassState& s, const ReferencePlans& references) {
       }
     }
     if (!across) {
-      // Only statements that hold a span are ever asked about: the index covers those alone.
+      // Only statements that hold a span are ever asked about: the index covers those alone, by
+      // their places among the sources. Sources before statement i: sourcesBefore[i].
+      sourcesBefore.assign(n + 1, 0);
+      for (std::size_t i = 0, k = 0; i <= n; ++i) {
+        sourcesBefore[i] = static_cast<std::uint32_t>(k);
+        if (k < sources.size() && sources[k] == i) ++k;
+      }
       std::vector<RangeIndex::Range> ranges;
       ranges.reserve(spans.size());
       for (std::size_t k = 0; k < spans.size(); ++k) {
         const Span& span = spans[k];
         const std::size_t lo = span.relative ? std::min(span.from, span.target) : 0;
         const std::size_t hi = std::max(span.from, span.target);
-        const auto first = std::lower_bound(sources.begin(), sources.end(), lo);
-        const auto last = std::upper_bound(sources.begin(), sources.end(), hi);
+        const std::size_t first = sourcesBefore[lo];
+        const std::size_t last = sourcesBefore[hi + 1];
         if (first == last) continue;
-        ranges.push_back({static_cast<std::size_t>(first - sources.begin()),
-                          static_cast<std::size_t>(last - sources.begin()) - 1,
-                          static_cast<int>(k)});
+        ranges.push_back({first, last - 1, static_cast<int>(k)});
       }
       across.emplace(sources.size(), ranges);
     }
     for (std::size_t i : grown) {
-      const auto at = std::lower_bound(sources.begin(), sources.end(), i);
-      across->Across(static_cast<std::size_t>(at - sources.begin()), [&](int other) {
+      across->Across(sourcesBefore[i], [&](int other) {
         if (form[spans[static_cast<std::size_t>(other)].from] != Form::Grown) work.push_back(other);
       });
     }
