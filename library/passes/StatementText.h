@@ -1,5 +1,6 @@
 #pragma once
 // What passes 2 to 4 share: the statement's place, texts and errors, and its encodings by shape.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -114,8 +115,14 @@ inline EncodingId EncodeSizingText(PassState& s, const Statement& st, bool short
   Shape shape;
   shape.ids[0] = list.MnemonicId(st);
   shape.count = static_cast<std::uint32_t>(operands.size());
-  for (std::size_t k = 0; k < operands.size(); ++k)
-    shape.ids[k + 1] = list.SizedOperand(operands[k], shortForm, render);
+  if (st.HasReference) {
+    for (std::size_t k = 0; k < operands.size(); ++k)
+      shape.ids[k + 1] = list.SizedOperand(operands[k], shortForm, render);
+  } else {
+    // No operand has a placeholder: the shape is the statement's own numbers, found without
+    // reading an operand's entry.
+    std::copy(operands.begin(), operands.end(), shape.ids.begin() + 1);
+  }
   if (const EncodingId* found = s.Encodings.FindShape(shape)) return *found;
   StatementText(list, shape.ids[0], std::span<const TextId>(shape.ids).subspan(1, shape.count),
                 room.text);
