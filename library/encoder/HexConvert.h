@@ -30,6 +30,12 @@ void AppendHexDigits(Text& out, std::int16_t value, int digits) {
   for (int i = digits - 1; i >= 0; --i) out.push_back(kDigits[(v >> (4 * i)) & 15]);
 }
 
+// The digits of a value written for a reference that does not follow "[" directly: two when the
+// statement was sized short and the value lies in -128..127, else four.
+constexpr int ReferenceDigits(std::int16_t value, bool shortForm) {
+  return shortForm && value >= -128 && value <= 127 ? 2 : 4;
+}
+
 // Appends to `out` (a std::string or a TextBuffer) the operand with every symbol reference
 // replaced by `value`: four digits directly after "[", else two digits when `shortForm` is set and
 // the value lies in -128..127, else four. A summed operand gets `value` as its one displacement,
@@ -42,7 +48,7 @@ void AppendRenderedOperand(Text& out, std::string_view operand, std::int16_t val
     return;
   }
   const auto hex = [&](int digits) { AppendHexDigits(out, value, digits); };
-  const int shortDigits = shortForm && value >= -128 && value <= 127 ? 2 : 4;
+  const int shortDigits = ReferenceDigits(value, shortForm);
   if (const std::optional<SummedOperand> sum = SplitSummedOperand(operand)) {
     out.append(sum->head);
     hex(sum->hasBase ? shortDigits : 4);

@@ -281,6 +281,35 @@ struct SettledResult {
   std::optional<FaultKind> Fault;  // the fault that ended the compile, if one did
 };
 
+// An operand that pass 3 gives a value, read once for every round of passes 2 and 3: one whose
+// last reference names a label, or a summed displacement (whose terms pass 3 adds up each round).
+// Its text stays as pass 1 (and the widening of pass 2, which leaves references alone) made it.
+struct ReferenceSpan {
+  std::uint32_t begin, end;  // a reference piece of the operand ("@name")
+  bool afterBracket;         // written with four digits
+};
+struct ReferencePlan {
+  std::int16_t statement;
+  // Whether a reference in it is written with two digits when its value allows: one that does
+  // not stand directly after "[" (of a summed displacement: one with a base register).
+  bool hasShortReference;
+  bool summed;  // a summed displacement; the rest is of the others
+  std::uint32_t operand;
+  TextId original;  // the operand's text, which pass 3 writes over and puts back for a rerun
+  int target;       // the statement that carries the label, -1 when there is none
+  // Its reference pieces, each written with the value; the last names the label.
+  std::uint32_t firstSpan, spanCount;
+  // Set for the one plan of a statement whose references are each a whole operand
+  // (BareReferences): pass 3 then gives it a number and leaves the text, and pass 4 writes the
+  // number into the sized bytes, or into the text where it has to encode one.
+  bool byValue = false;
+  std::optional<Int16> value;  // what the last round of pass 3 gave a plan by value
+};
+struct ReferencePlans {
+  std::vector<ReferencePlan> plans;  // in the order of statements and operands
+  std::vector<ReferenceSpan> spans;
+};
+
 struct PassState {
   bool SourceEscaped = false;  // the main text holds escaped characters
   StatementList Statements;
@@ -301,6 +330,9 @@ struct PassState {
   std::vector<std::string> IncludeTexts;
   // Encodings already made during this compile; the statements name them.
   EncodingStore Encodings;
+  // Pass 3's plans for the operands with references, which pass 4 reads for the values given by
+  // number.
+  ReferencePlans References;
   FileFault LastFileFault;
 
   bool InstructionKnown = false;

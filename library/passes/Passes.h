@@ -18,9 +18,9 @@ void AssignOffsets(PassState& state);
 // Pass 3: symbol references to numbers. Returns how many statements it newly marked long: those
 // sized with two-digit placeholders that received a value needing four. `references` are the
 // plans that PlanReferences made of the statements as they stand; each keeps the operand text
-// that the pass writes over.
+// that the pass writes over, and takes the value that it gives a plan by number.
 struct ReferencePlans;
-std::size_t ResolveSymbols(PassState& state, const ReferencePlans& references);
+std::size_t ResolveSymbols(PassState& state, ReferencePlans& references);
 
 // Pass 3 with the sizes made to hold: reruns passes 2 and 3 while pass 3 marks statements long.
 void ResolveLabels(PassState& state);

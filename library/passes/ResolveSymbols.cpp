@@ -70,12 +70,13 @@ ReferencePlans PlanReferences(const StatementList& list) {
     if (list.MnemonicOf(st) == "include"sv) continue;
     if (st.Label != 0 && !st.LabelIsLocal) lastGlobal = list.LabelOf(st);
     if (!st.HasReference) continue;
+    const std::size_t firstPlan = r.plans.size();
     for (std::size_t k = 0; k < static_cast<std::size_t>(st.OperandCount); ++k) {
       const std::string_view op = list.Operand(st, k);
       if (op.find('@') == std::string_view::npos) continue;
       if (const std::optional<SummedOperand> sum = SplitSummedOperand(op)) {
         r.plans.push_back({i, sum->hasBase, true, static_cast<std::uint32_t>(k),
-                           list.OperandIds(st)[k], -1, 0, 0});
+                           list.OperandIds(st)[k], -1, 0, 0, false, std::nullopt});
         continue;
       }
       const auto firstSpan = static_cast<std::uint32_t>(r.spans.size());
@@ -101,10 +102,21 @@ ReferencePlans PlanReferences(const StatementList& list) {
       }
       r.plans.push_back({i, hasShort, false, static_cast<std::uint32_t>(k), list.OperandIds(st)[k],
                          list.FindLabel(name), firstSpan,
-                         static_cast<std::uint32_t>(r.spans.size()) - firstSpan});
+                         static_cast<std::uint32_t>(r.spans.size()) - firstSpan, false,
+                         std::nullopt});
     }
+    // One reference that is a whole operand gets a number only. With more, a value written into
+    // one operand would change what the next is read with (a jmp or call is relative only while
+    // its first operand is a reference), so their texts are written, as the others are.
+    if (st.BareReferences && r.plans.size() == firstPlan + 1) r.plans.back().byValue = true;
   }
   return r;
+}
+
+ValueDigits DigitsOf(Int16 value, bool shortForm) {
+  ValueDigits digits;
+  AppendHexDigits(digits, value, ReferenceDigits(value, shortForm));
+  return digits;
 }
 
 namespace {
@@ -113,7 +125,7 @@ namespace {
 // AppendRenderedOperand writes it.
 void AppendPlannedOperand(TextBuffer& out, std::string_view operand,
                           std::span<const ReferenceSpan> spans, Int16 value, bool shortForm) {
-  const int shortDigits = shortForm && value >= -128 && value <= 127 ? 2 : 4;
+  const int shortDigits = ReferenceDigits(value, shortForm);
   std::size_t at = 0;
   for (const ReferenceSpan& span : spans) {
     out.append(operand.substr(at, span.begin - at));
@@ -152,7 +164,7 @@ std::optional<Int16> SumValue(const StatementList& list, std::string_view operan
 
 }  // namespace
 
-std::size_t ResolveSymbols(PassState& s, const ReferencePlans& references) {
+std::size_t ResolveSymbols(PassState& s, ReferencePlans& references) {
   s.SymbolsResolved = true;
   std::size_t marked = 0;
   bool anyMissing = false;
@@ -176,6 +188,7 @@ std::size_t ResolveSymbols(PassState& s, const ReferencePlans& references) {
     if (!st.HasReference) continue;
     for (; plan != references.plans.end() && plan->statement == i; ++plan) {
       const std::size_t k = plan->operand;
+      plan->value.reset();
       TextId& id = s.Statements.OperandIds(st)[k];
       const std::string_view op = s.Statements.Text(id);
       s.SymbolsResolved = false;
@@ -207,12 +220,16 @@ std::size_t ResolveSymbols(PassState& s, const ReferencePlans& references) {
           st.Sized = false;
           ++marked;
         }
-        rendered.clear();
-        if (plan->summed)
-          AppendRenderedOperand(rendered, op, value, st.ShortForm);
-        else
-          AppendPlannedOperand(rendered, op, spans, value, st.ShortForm);
-        id = s.Statements.InternCopy(rendered);
+        if (plan->byValue) {
+          plan->value = value;
+        } else {
+          rendered.clear();
+          if (plan->summed)
+            AppendRenderedOperand(rendered, op, value, st.ShortForm);
+          else
+            AppendPlannedOperand(rendered, op, spans, value, st.ShortForm);
+          id = s.Statements.InternCopy(rendered);
+        }
       } catch (...) {
         // A fault while the value is worked out and written (a displacement beyond 16 bits, no
         // room) ends the pass with the flag still clear: the result is "symbol not found" at this
@@ -235,7 +252,8 @@ void ResolveLabels(PassState& s) {
   // Where the compile ends today (operands that pass 2 rejects, a missing label) the result is
   // settled, and the sizes are still made to hold, so that the errors found later are the
   // source's own.
-  const ReferencePlans references = PlanReferences(s.Statements);
+  s.References = PlanReferences(s.Statements);
+  ReferencePlans& references = s.References;
   if (MarkLongStatements(s, references) > 0) {
     AssignOffsets(s);
     if (!s.OperandsValid) Settle(s);

@@ -1,7 +1,8 @@
 #pragma once
 // Pass 3 internals, open to the tests.
-#include <cstdint>
-#include <vector>
+#include <array>
+#include <cstddef>
+#include <string_view>
 
 #include "library/passes/PassState.h"
 
@@ -10,29 +11,15 @@ namespace brisel {
 // Whether a symbol value in the statement becomes a displacement.
 bool IsRelativeTransfer(const StatementList& list, const Statement& st);
 
-// An operand that pass 3 gives a value, read once for every round of passes 2 and 3: one whose
-// last reference names a label, or a summed displacement (whose terms pass 3 adds up each round).
-// Its text stays as pass 1 (and the widening of pass 2, which leaves references alone) made it.
-struct ReferenceSpan {
-  std::uint32_t begin, end;  // a reference piece of the operand ("@name")
-  bool afterBracket;         // written with four digits
+// The digits that pass 3 writes for a reference that is a whole operand (see ReferenceDigits).
+struct ValueDigits {
+  std::array<char, 4> chars{};
+  std::size_t size = 0;
+
+  void push_back(char c) { chars[size++] = c; }
+  std::string_view View() const { return {chars.data(), size}; }
 };
-struct ReferencePlan {
-  std::int16_t statement;
-  // Whether a reference in it is written with two digits when its value allows: one that does
-  // not stand directly after "[" (of a summed displacement: one with a base register).
-  bool hasShortReference;
-  bool summed;  // a summed displacement; the rest is of the others
-  std::uint32_t operand;
-  TextId original;  // the operand's text, which pass 3 writes over and puts back for a rerun
-  int target;       // the statement that carries the label, -1 when there is none
-  // Its reference pieces, each written with the value; the last names the label.
-  std::uint32_t firstSpan, spanCount;
-};
-struct ReferencePlans {
-  std::vector<ReferencePlan> plans;  // in the order of statements and operands
-  std::vector<ReferenceSpan> spans;
-};
+ValueDigits DigitsOf(Int16 value, bool shortForm);
 
 // The plans of the statement list as it stands.
 ReferencePlans PlanReferences(const StatementList& list);

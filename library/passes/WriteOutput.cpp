@@ -8,6 +8,7 @@
 #include "library/encoder/Encoder.h"
 #include "library/passes/PassState.h"
 #include "library/passes/Passes.h"
+#include "library/passes/ResolveSymbols.h"
 #include "library/passes/StatementText.h"
 #include "platform/files/FileSystem.h"
 #include "platform/files/OutputFile.h"
@@ -22,25 +23,41 @@ bool IsLoopFamily(std::string_view m) {
          m == "jcxz"sv;
 }
 
+// In a key of written encodings, an operand given by number (above every text's number), with
+// its digits.
+std::uint32_t ValueKey(Int16 value, const ValueDigits& digits) {
+  return 0x80000000u | static_cast<std::uint32_t>(digits.size) << 16 |
+         static_cast<std::uint16_t>(value);
+}
+
 // The encoding of the statement as pass 3 wrote it, when pass 3 wrote only numbers, each as a
 // whole operand and with as many digits as its placeholder: the sized bytes with those values
-// written in. Null where the text has to be encoded.
-std::optional<EncodingId> WriteValues(PassState& s, const Statement& st) {
+// written in. `given` is the statement's plan by value, if it has one. Null where the text has to
+// be encoded.
+std::optional<EncodingId> WriteValues(PassState& s, const Statement& st,
+                                      const ReferencePlan* given) {
   const StatementList& list = s.Statements;
   const std::span<const TextId> operands = list.OperandIds(st);
   if (!st.BareReferences || operands.size() > Shape::kOperands) return std::nullopt;
+  const bool byValue = given != nullptr && given->value;
+  const ValueDigits digits = byValue ? DigitsOf(*given->value, st.ShortForm) : ValueDigits{};
   Shape key;
   key.ids[0] = st.Encoded;
   key.count = static_cast<std::uint32_t>(operands.size());
   std::copy(operands.begin(), operands.end(), key.ids.begin() + 1);
+  if (byValue) key.ids[1 + given->operand] = ValueKey(*given->value, digits);
   if (const EncodingId* found = s.Encodings.FindWritten(key)) return *found;
   // The text as it would be written, in pieces: each operand must be one of its pieces again, and
   // the text as long as the sized one (so that each number has its placeholder's digits).
   std::array<std::string_view, Shape::kOperands> texts;
   std::size_t length = list.MnemonicOf(st).size() + operands.size();
   for (std::size_t k = 0; k < operands.size(); ++k) {
-    if (!list.IsPlain(operands[k])) return std::nullopt;
-    texts[k] = list.Text(operands[k]);
+    if (byValue && k == given->operand) {
+      texts[k] = digits.View();
+    } else {
+      if (!list.IsPlain(operands[k])) return std::nullopt;
+      texts[k] = list.Text(operands[k]);
+    }
     length += texts[k].size();
   }
   if (length != s.Encodings.TextLength(st.Encoded)) return std::nullopt;
@@ -69,12 +86,28 @@ EncodingId EncodeWrittenText(PassState& s, const Statement& st, TextBuffer& text
   return s.Encodings.EncodeOnce(text);
 }
 
+// Writes the value that pass 3 gave by number into its operand's text, as pass 3 writes the
+// others' values.
+void WriteGivenValue(PassState& s, const Statement& st, const ReferencePlan* given) {
+  if (given == nullptr || !given->value) return;
+  s.Statements.OperandIds(st)[given->operand] =
+      s.Statements.InternCopy(DigitsOf(*given->value, st.ShortForm).View());
+}
+
 // The encoding of the statement as pass 3 left it: the sizing encoding when that text is final,
-// else the sized bytes with the values written in where it can be, else the text's.
-Encoding EncodeFinalText(PassState& s, Statement& st, TextBuffer& text) {
+// else the sized bytes with the values written in where it can be, else the text's. A value given
+// by number goes into the text where the text is encoded or names what failed.
+Encoding EncodeFinalText(PassState& s, Statement& st, TextBuffer& text,
+                         const ReferencePlan* given) {
   if (!st.SizedTextIsFinal) {
-    const std::optional<EncodingId> written = WriteValues(s, st);
-    st.Encoded = written ? *written : EncodeWrittenText(s, st, text);
+    if (const std::optional<EncodingId> written = WriteValues(s, st, given)) {
+      st.Encoded = *written;
+      if (EncodingError(s.Encodings[st.Encoded]) != ErrorCode::Success)
+        WriteGivenValue(s, st, given);
+    } else {
+      WriteGivenValue(s, st, given);
+      st.Encoded = EncodeWrittenText(s, st, text);
+    }
   }
   const Encoding& e = s.Encodings[st.Encoded];
   // These have only the 8-bit displacement form: whatever made the text fail, it is reported as a
@@ -106,12 +139,17 @@ void WriteOutput(PassState& s, const std::u16string& outputPath) {
   while (lastCode >= 0 && s.Statements[lastCode].Kind != StatementKind::Code) --lastCode;
 
   TextBuffer text;
+  const std::vector<ReferencePlan>& plans = s.References.plans;
+  auto plan = plans.begin();
   for (Int16 i = 0; i < count; ++i) {
     Statement& st = s.Statements[i];
     SetCurrentStatement(s, st);
     const StatementKind kind = st.Kind;
     if (kind == StatementKind::Code) {
-      const EncodedBytes bytes = EncodeFinalText(s, st, text).Bytes;
+      while (plan != plans.end() && plan->statement < i) ++plan;
+      const ReferencePlan* given =
+          plan != plans.end() && plan->statement == i && plan->byValue ? &*plan : nullptr;
+      const EncodedBytes bytes = EncodeFinalText(s, st, text, given).Bytes;
       // After a failure nothing is written (the driver takes away what stood at the path); the
       // rest of the pass only looks for more errors.
       if (!s.InstructionKnown || !s.OperandsValid || !s.MemorySyntaxValid ||
