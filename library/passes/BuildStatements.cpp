@@ -373,7 +373,14 @@ void BuildStatementList(PassState& s, std::string_view sourceText, bool escaped)
   // Room for a statement every 16 characters, and lines are mostly longer; db strings and short
   // lines may need more, and the list grows then. Room that is not used is never touched.
   s.Statements.Reserve(std::min<std::size_t>(sourceText.size() / 16 + 64, INT16_MAX));
-  for (LineView tokens; lines.Next(tokens);) {
+  for (LineView tokens;;) {
+    // Blank lines are only counted: most of a program's lines are comments and empty lines.
+    while (lines.SkipBlankLine()) {
+      s.CurrentLine = ToInt16(++number);
+      s.CurrentFile.clear();
+      s.Statements.CountBlank(s.CurrentLine, {});
+    }
+    if (!lines.Next(tokens)) break;
     s.CurrentLine = ToInt16(++number);
     s.CurrentFile.clear();
     if (tokens.Mnemonic == "include"sv) {

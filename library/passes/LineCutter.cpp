@@ -44,6 +44,25 @@ Kind KindOf(char c) {
   return kKinds[static_cast<std::uint8_t>(c)];
 }
 
+// Past the blanks that start at `p`. Most places have no blank; a run of them is passed eight
+// characters at a time.
+const char* SkipBlanks(const char* p, const char* end) {
+  if (p == end || *p != ' ') return p;
+  ++p;
+  constexpr std::uint64_t kBlanks = 0x2020202020202020ull;
+  for (; end - p >= 8; p += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, p, sizeof word);
+    if (const std::uint64_t x = word ^ kBlanks; x != 0) {  // zero where the blanks are
+      // The first character is the lowest in the word on a little-endian machine.
+      if constexpr (std::endian::native == std::endian::little) return p + std::countr_zero(x) / 8;
+      break;
+    }
+  }
+  while (p != end && *p == ' ') ++p;
+  return p;
+}
+
 // Reads a simple line straight from the text: blanks, an optional label and its colon, blanks, a
 // mnemonic, blanks, operands each with blanks around it and commas between them, and perhaps a
 // comment. Each token is then a piece of the line, as TokeniseLine would cut it, blanks dropped:
@@ -97,25 +116,7 @@ class SimpleLineScanner {
   }
 
  private:
-  // Most places have no blank; a run of them is passed eight characters at a time.
-  void SkipBlanks() {
-    if (p_ == end_ || *p_ != ' ') return;
-    ++p_;
-    constexpr std::uint64_t kBlanks = 0x2020202020202020ull;
-    for (; end_ - p_ >= 8; p_ += 8) {
-      std::uint64_t word;
-      std::memcpy(&word, p_, sizeof word);
-      if (const std::uint64_t x = word ^ kBlanks; x != 0) {  // zero where the blanks are
-        // The first character is the lowest in the word on a little-endian machine.
-        if constexpr (std::endian::native == std::endian::little) {
-          p_ += std::countr_zero(x) / 8;
-          return;
-        }
-        break;
-      }
-    }
-    while (p_ != end_ && *p_ == ' ') ++p_;
-  }
+  void SkipBlanks() { p_ = brisel::SkipBlanks(p_, end_); }
 
   // The characters from here on whose kinds come no later than `last`.
   std::string_view Run(Kind last) {
@@ -138,6 +139,20 @@ class SimpleLineScanner {
 };
 
 }  // namespace
+
+bool LineCutter::SkipBlankLine() {
+  if (done_) return false;
+  const char* const p = SkipBlanks(line_, end_);
+  const char* lineEnd = p;
+  if (p != end_ && *p != '\n') {
+    if (*p == ';')
+      lineEnd = FindLineEnd(p, end_);
+    else if (*p != '\r' || p + 1 == end_ || p[1] != '\n')
+      return false;  // a token, or a CR that ends no line
+  }
+  PassLine(lineEnd);
+  return true;
+}
 
 bool LineCutter::Next(LineView& line) {
   if (done_) return false;
@@ -164,10 +179,7 @@ bool LineCutter::Next(LineView& line) {
     TokeniseLine({line_, static_cast<std::size_t>(lineEnd - line_)}, tokens_, escaped_);
     line = ViewOf(tokens_, operands_);
   }
-  if (lineEnd == end_)
-    done_ = true;
-  else
-    line_ = NextLine(lineEnd);
+  PassLine(lineEnd);
   return true;
 }
 

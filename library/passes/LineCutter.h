@@ -48,8 +48,20 @@ class LineCutter {
 
   // The next line's tokens; false when no line is left (a text without characters has none).
   bool Next(LineView& line);
+  // Passes over the next line when it is blank: blanks only, or blanks and a comment, which
+  // make a blank statement and need no tokens. False, leaving the line, for any other line and
+  // when no line is left.
+  bool SkipBlankLine();
 
  private:
+  // Goes on to the line after the one that ends at `lineEnd`.
+  void PassLine(const char* lineEnd) {
+    if (lineEnd == end_)
+      done_ = true;
+    else
+      line_ = NextLine(lineEnd);
+  }
+
   const char* line_;  // where the next line starts
   const char* const end_;
   bool done_;

@@ -24,12 +24,6 @@ void StatementList::CheckRoom() const {
   if (counted_ == INT16_MAX) throw Fault(FaultKind::Limit, "more than 32767 statements");
 }
 
-void StatementList::CountBlank(Int16 line, std::string_view file) {
-  CheckRoom();
-  ++counted_;
-  last_ = {line, file};
-}
-
 bool StatementList::Append(const Statement& statement) {
   CheckRoom();
   const auto index = static_cast<int>(items_.size());

@@ -170,8 +170,14 @@ class StatementList {
   // already counts 32767 statements. Sets the appended statement's Kind, HasReference and
   // BareReferences.
   bool Append(const Statement& statement);
-  // Counts a blank statement; faults as Append does at the limit.
-  void CountBlank(Int16 line, std::string_view file);
+  // Counts a blank statement; faults as Append does at the limit. Most lines are blank: it is
+  // made inline.
+  void CountBlank(Int16 line, std::string_view file) {
+    if (counted_ == INT16_MAX) [[unlikely]]
+      CheckRoom();
+    ++counted_;
+    last_ = {line, file};
+  }
   // Index of the first statement whose label is `label`, or -1.
   int FindLabel(std::string_view label) const;
 

@@ -39,13 +39,17 @@ std::vector<Tokens> OneByOne(std::string_view text, bool escaped) {
   return out;
 }
 
-// Every line's tokens, and each handed to `look` as the cutter gives it.
+// Every line's tokens, and each handed to `look` as the cutter gives it. With `skipBlank` the
+// lines that the cutter passes over as blank (as pass 1 asks it first) are blank statements.
 std::vector<Tokens> Cut(std::string_view text, bool escaped,
-                        const std::function<void(const LineView&)>& look = {}) {
+                        const std::function<void(const LineView&)>& look = {},
+                        bool skipBlank = false) {
   std::vector<Tokens> out;
   TextStore store;
   LineCutter cutter(text, store, escaped);
-  for (LineView v; cutter.Next(v);) {
+  for (LineView v;;) {
+    while (skipBlank && cutter.SkipBlankLine()) out.push_back({"", "", {""}, false});
+    if (!cutter.Next(v)) break;
     if (look) look(v);
     out.push_back({std::string(v.Label), std::string(v.Mnemonic),
                    std::vector<std::string>(v.Operands.begin(), v.Operands.end()),
@@ -141,6 +145,10 @@ constexpr const char16_t* kEdgeLines[] = {
     u"x: inclu:de",
     u"x: mov a:b",
     u"x::",
+    // Blank lines, which the cutter may pass over: blanks (past a word of them), a comment.
+    u"        ",
+    u"                   ;  a comment after more than eight blanks",
+    u"         \r",
     // A CR that no LF follows is a character of the line.
     u"mov\rax",
     u"mov ax,b\r",
@@ -182,9 +190,13 @@ TEST(LineCutter, GivesTheLinesAndTokensOfTokeniseLine) {
   for (const std::u16string& text : texts) {
     const SourceBytes source = Encoded(text);
     escapedTexts += source.escaped;
-    ASSERT_EQ(Cut(source.bytes, source.escaped), OneByOne(source.bytes, source.escaped))
-        << testing_support::N(text);
-    ASSERT_EQ(Cut(source.bytes, false), OneByOne(source.bytes, false)) << testing_support::N(text);
+    for (const bool skipBlank : {false, true}) {
+      ASSERT_EQ(Cut(source.bytes, source.escaped, {}, skipBlank),
+                OneByOne(source.bytes, source.escaped))
+          << testing_support::N(text) << " skipping blank lines: " << skipBlank;
+      ASSERT_EQ(Cut(source.bytes, false, {}, skipBlank), OneByOne(source.bytes, false))
+          << testing_support::N(text) << " skipping blank lines: " << skipBlank;
+    }
   }
   EXPECT_GT(escapedTexts, 50);  // the escaped reading is covered
 }
