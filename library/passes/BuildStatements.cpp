@@ -212,13 +212,15 @@ void ReadIncludeFile(PassState& s, StatementBuilder& builder, const std::u16stri
 std::string HexOfNumber(std::int32_t value) {
   constexpr char kDigits[] = "0123456789ABCDEF";
   auto v = static_cast<std::uint32_t>(value);
-  std::string digits;
+  std::array<char, 8> digits{};  // written from the end
+  std::size_t first = digits.size();
   do {
-    digits.insert(digits.begin(), kDigits[v & 15]);
+    digits[--first] = kDigits[v & 15];
     v >>= 4;
   } while (v != 0);
-  if (digits.size() == 1 || digits.size() == 3) digits.insert(digits.begin(), '0');
-  return digits;
+  if (const std::size_t count = digits.size() - first; count == 1 || count == 3)
+    digits[--first] = '0';
+  return {digits.data() + first, digits.size() - first};
 }
 
 std::optional<char16_t> LiteralCharacter(std::string_view operand, bool escaped) {
