@@ -17,8 +17,6 @@ namespace brisel {
 using namespace std::string_view_literals;  // literals whose length is known when compiling
 namespace {
 
-constexpr char kQuote = '"';
-
 bool IsConditional(std::string_view mnemonic) {
   if (mnemonic.starts_with("jmp"sv) || mnemonic == "jcxz"sv) return false;
   return mnemonic.starts_with("j"sv) || mnemonic.starts_with("set"sv);

@@ -12,6 +12,9 @@
 
 namespace brisel {
 
+// The quote that opens and closes a string or a character literal.
+inline constexpr char kQuote = '"';
+
 struct LineTokens {
   std::string Label;
   std::string Mnemonic;

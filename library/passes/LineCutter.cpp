@@ -67,9 +67,11 @@ const char* SkipBlanks(const char* p, const char* end) {
 // mnemonic, blanks, operands each with blanks around it and commas between them, and perhaps a
 // comment. Each token is then a piece of the line, as TokeniseLine would cut it, blanks dropped:
 // a label before the first colon, the mnemonic up to the next blank, the operand text after it
-// cut at commas. A line with a quote (the blanks and semicolons inside stay), a colon after the
-// mnemonic (a label from everything before it, or a second colon that appends to the mnemonic),
-// blanks inside an operand (joined), or a CR that ends no line, is left to TokeniseLine.
+// cut at commas. An operand may hold quoted runs, closed on its line (the blanks, commas, colons
+// and semicolons inside stay). A line with any other quote (in the label or the mnemonic, or one
+// not closed), a colon after the mnemonic (a label from everything before it, or a second colon
+// that appends to the mnemonic), blanks inside an operand (joined), or a CR that ends no line,
+// is left to TokeniseLine.
 class SimpleLineScanner {
  public:
   SimpleLineScanner(const char* line, const char* end) : p_(line), end_(end) {}
@@ -77,7 +79,8 @@ class SimpleLineScanner {
   // The tokens of a simple line; its operands are appended to a list.
   struct Tokens {
     std::string_view label, mnemonic;
-    // Whether an operand starts with "$" or a digit, so that NormaliseOperand may change it.
+    // Whether an operand starts with "$", a digit or a quote, so that NormaliseOperand may change
+    // it.
     bool normalise = false;
   };
 
@@ -97,11 +100,15 @@ class SimpleLineScanner {
     } else {
       tokens.mnemonic = first;
     }
+    // A quote right after the mnemonic would be the mnemonic's, and so would one where no
+    // mnemonic is (blanks are never left before a token).
+    bool quotes = tokens.mnemonic.end() != p_;
     // At least one operand, perhaps empty.
     Kind next;
-    for (;;) {
-      const std::string_view operand = Run(Kind::kPlain);
-      if (!operand.empty() && (operand.front() == '$' || IsDigit(operand.front())))
+    for (;; quotes = true) {
+      const std::string_view operand = Operand(quotes);
+      if (!operand.empty() &&
+          (operand.front() == '$' || operand.front() == kQuote || IsDigit(operand.front())))
         tokens.normalise = true;
       operands.push_back(operand);
       SkipBlanks();
@@ -116,6 +123,21 @@ class SimpleLineScanner {
   }
 
  private:
+  // Plain characters and, where `quotes` allows them, quoted runs closed before the line ends.
+  // Stops at a quote that may not start here or is not closed.
+  std::string_view Operand(bool quotes) {
+    const char* const start = p_;
+    for (;;) {
+      (void)Run(Kind::kPlain);
+      if (!quotes || p_ == end_ || *p_ != kQuote) break;
+      const char* close = p_ + 1;
+      while (close != end_ && *close != kQuote && *close != '\n') ++close;
+      if (close == end_ || *close != kQuote) break;
+      p_ = close + 1;
+    }
+    return {start, static_cast<std::size_t>(p_ - start)};
+  }
+
   void SkipBlanks() { p_ = brisel::SkipBlanks(p_, end_); }
 
   // The characters from here on whose kinds come no later than `last`.
@@ -161,16 +183,16 @@ bool LineCutter::Next(LineView& line) {
   const char* lineEnd = SimpleLineScanner(line_, end_).Scan(out, operands_);
   if (lineEnd) {
     bool unencodable = false;
-    // What NormaliseOperand does to an operand without quotes: "$" dropped before a number, a
-    // decimal number rewritten (a text of its own, kept in the store).
+    // What NormaliseOperand does: "$" dropped before a number; a decimal number or a character
+    // literal rewritten (a text of its own, kept in the store); other quoted operands as written.
     for (std::size_t k = 0; out.normalise && k < operands_.size(); ++k) {
       std::string_view& op = operands_[k];
       if (op.empty()) continue;
       if (op.front() == '$') {
         op.remove_prefix(1);
-      } else if (IsDigit(op.front())) {
-        NormaliseOperand(op, unencodable, decimal_, escaped_);  // no character literal: stays false
-        op = store_.Keep(decimal_);
+      } else if (IsDigit(op.front()) || op.front() == kQuote) {
+        NormaliseOperand(op, unencodable, normalised_, escaped_);
+        if (normalised_ != op) op = store_.Keep(normalised_);
       }
     }
     line = {out.label, out.mnemonic, operands_, unencodable};

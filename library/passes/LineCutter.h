@@ -3,10 +3,11 @@
 // TokeniseLine cuts them.
 //
 // Most lines are simple: an optional label and its colon, a mnemonic, operands between commas,
-// blanks around them, a comment; no quote, no further colon, no blank inside an operand. Their
-// tokens are pieces of the line (a "$" number without its "$") and view the text itself; only a
-// decimal number, rewritten, is kept in the store. Every other line is cut by TokeniseLine, and
-// its tokens view the cutter's own strings until the next line.
+// blanks around them, a comment; quotes only in operands, no further colon, no blank inside an
+// operand. Their tokens are pieces of the line (a "$" number without its "$") and view the text
+// itself; only a decimal number or a character literal, rewritten, is kept in the store. Every
+// other line is cut by TokeniseLine, and its tokens view the cutter's own strings until the next
+// line.
 #include <span>
 #include <string>
 #include <string_view>
@@ -68,8 +69,8 @@ class LineCutter {
   bool escaped_;  // the text's characters are read as escaped bytes
   TextStore& store_;
   std::vector<std::string_view> operands_;
-  LineTokens tokens_;    // of a line that is not simple
-  std::string decimal_;  // a decimal operand rewritten
+  LineTokens tokens_;       // of a line that is not simple
+  std::string normalised_;  // an operand that NormaliseOperand rewrites
 };
 
 }  // namespace brisel

@@ -130,6 +130,15 @@ constexpr const char16_t* kEdgeLines[] = {
     u"mov al,\"\u0098\"",
     u"mov al,\"\u2603\u2603\"",
     u"db \"x\u2603\",\"\u0098\"",
+    // Quotes in operands are read straight from the text; elsewhere, or not closed, they are not.
+    u"x: \"a\"",
+    u"x: db\"a\"",
+    u"db \"a\" \"b\"",
+    u"db \"a\"\"b\",\"\"",
+    u"db a\"b,c\"d,\"e:f\"",
+    u"db ,\"a\" ;\"",
+    u"db \"unclosed, ; x",
+    u"mov al,\"\" ; empty",
     // Blanks inside an operand join its pieces.
     u"mov a x,b",
     u"mov ax,b x ; c",
