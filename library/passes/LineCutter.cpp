@@ -169,8 +169,12 @@ bool LineCutter::SkipBlankLine() {
   if (p != end_ && *p != '\n') {
     if (*p == ';')
       lineEnd = FindLineEnd(p, end_);
-    else if (*p != '\r' || p + 1 == end_ || p[1] != '\n')
-      return false;  // a token, or a CR that ends no line
+    else if (*p != '\r' || p + 1 == end_ || p[1] != '\n') {
+      // A token, or a CR that ends no line. Both ways of cutting drop the blanks before it, so
+      // the line is cut from here.
+      line_ = p;
+      return false;
+    }
   }
   PassLine(lineEnd);
   return true;

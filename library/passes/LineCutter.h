@@ -50,8 +50,8 @@ class LineCutter {
   // The next line's tokens; false when no line is left (a text without characters has none).
   bool Next(LineView& line);
   // Passes over the next line when it is blank: blanks only, or blanks and a comment, which
-  // make a blank statement and need no tokens. False, leaving the line, for any other line and
-  // when no line is left.
+  // make a blank statement and need no tokens. False, leaving the line for Next (past its
+  // leading blanks, which no token holds), for any other line and when no line is left.
   bool SkipBlankLine();
 
  private:
