@@ -22,10 +22,7 @@ using namespace std::string_view_literals;  // literals whose length is known wh
 
 bool IsRelativeTransfer(const StatementList& list, const Statement& st) {
   const std::string_view m = list.MnemonicOf(st);
-  if (m == "j"sv || m == "loop"sv || m == "loopz"sv || m == "loope"sv || m == "loopnz"sv ||
-      m == "loopne"sv || m == "jcxz"sv) {
-    return true;
-  }
+  if (m == "j"sv || IsLoopFamily(m)) return true;
   if (m == "jmp"sv || m == "call"sv)
     return st.OperandCount > 0 && IsSymbolReference(list.Operand(st, 0));
   return false;

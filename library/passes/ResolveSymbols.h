@@ -8,6 +8,13 @@
 
 namespace brisel {
 
+// Whether the mnemonic is a loop or jcxz, whose only form takes an 8-bit displacement.
+inline bool IsLoopFamily(std::string_view m) {
+  using namespace std::string_view_literals;
+  return m == "loop"sv || m == "loopz"sv || m == "loope"sv || m == "loopnz"sv || m == "loopne"sv ||
+         m == "jcxz"sv;
+}
+
 // Whether a symbol value in the statement becomes a displacement.
 bool IsRelativeTransfer(const StatementList& list, const Statement& st);
 

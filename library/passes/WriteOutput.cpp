@@ -14,14 +14,7 @@
 #include "platform/files/OutputFile.h"
 
 namespace brisel {
-
-using namespace std::string_view_literals;  // literals whose length is known when compiling
 namespace {
-
-bool IsLoopFamily(std::string_view m) {
-  return m == "loop"sv || m == "loopz"sv || m == "loope"sv || m == "loopnz"sv || m == "loopne"sv ||
-         m == "jcxz"sv;
-}
 
 // In a key of written encodings, an operand given by number (above every text's number), with
 // its digits.
