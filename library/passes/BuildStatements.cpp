@@ -362,7 +362,7 @@ void BuildStatementList(PassState& s, std::string_view sourceText, bool escaped)
   s.IncludesRead.clear();
   s.IncludeTexts.clear();
   s.Encodings.Clear();
-  s.References = {};
+  s.GivenValues.clear();
   s.LastGlobalLabel.clear();
   StatementBuilder builder(s);
 

@@ -287,33 +287,12 @@ struct SettledResult {
   std::optional<FaultKind> Fault;  // the fault that ended the compile, if one did
 };
 
-// An operand that pass 3 gives a value, read once for every round of passes 2 and 3: one whose
-// last reference names a label, or a summed displacement (whose terms pass 3 adds up each round).
-// Its text stays as pass 1 (and the widening of pass 2, which leaves references alone) made it.
-struct ReferenceSpan {
-  std::uint32_t begin, end;  // a reference piece of the operand ("@name")
-  bool afterBracket;         // written with four digits
-};
-struct ReferencePlan {
-  std::int16_t statement;
-  // Whether a reference in it is written with two digits when its value allows: one that does
-  // not stand directly after "[" (of a summed displacement: one with a base register).
-  bool hasShortReference;
-  bool summed;  // a summed displacement; the rest is of the others
-  std::uint32_t operand;
-  TextId original;  // the operand's text, which pass 3 writes over and puts back for a rerun
-  int target;       // the statement that carries the label, -1 when there is none
-  // Its reference pieces, each written with the value; the last names the label.
-  std::uint32_t firstSpan, spanCount;
-  // Set for the one plan of a statement whose references are each a whole operand
-  // (BareReferences): pass 3 then gives it a number and leaves the text, and pass 4 writes the
-  // number into the sized bytes, or into the text where it has to encode one.
-  bool byValue = false;
-  std::optional<Int16> value;  // what the last round of pass 3 gave a plan by value
-};
-struct ReferencePlans {
-  std::vector<ReferencePlan> plans;  // in the order of statements and operands
-  std::vector<ReferenceSpan> spans;
+// A value that pass 3 gave by number to an operand that is a whole reference ("@name"), for
+// pass 4 to write (see ReferencePlan::byValue).
+struct GivenValue {
+  Int16 statement;
+  std::uint16_t operand;
+  Int16 value;
 };
 
 struct PassState {
@@ -336,9 +315,8 @@ struct PassState {
   std::vector<std::string> IncludeTexts;
   // Encodings already made during this compile; the statements name them.
   EncodingStore Encodings;
-  // Pass 3's plans for the operands with references, which pass 4 reads for the values given by
-  // number.
-  ReferencePlans References;
+  // The values that pass 3 gave by number, in the order of their statements.
+  std::vector<GivenValue> GivenValues;
   FileFault LastFileFault;
 
   bool InstructionKnown = false;

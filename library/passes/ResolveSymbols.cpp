@@ -249,8 +249,7 @@ void ResolveLabels(PassState& s) {
   // Where the compile ends today (operands that pass 2 rejects, a missing label) the result is
   // settled, and the sizes are still made to hold, so that the errors found later are the
   // source's own.
-  s.References = PlanReferences(s.Statements);
-  ReferencePlans& references = s.References;
+  ReferencePlans references = PlanReferences(s.Statements);
   if (MarkLongStatements(s, references) > 0) {
     AssignOffsets(s);
     if (!s.OperandsValid) Settle(s);
@@ -258,12 +257,20 @@ void ResolveLabels(PassState& s) {
   while (true) {
     const std::size_t marked = ResolveSymbols(s, references);
     if (!s.SymbolsResolved) Settle(s);
-    if (marked == 0) return;
+    if (marked == 0) break;
     // Back to the operands as pass 2 left them, then both passes once more.
     for (const ReferencePlan& plan : references.plans)
       s.Statements.OperandIds(s.Statements[plan.statement])[plan.operand] = plan.original;
     AssignOffsets(s);
     if (!s.OperandsValid) Settle(s);
+  }
+  // Pass 4 needs only the values of the last round that were given by number.
+  s.GivenValues.clear();
+  for (const ReferencePlan& plan : references.plans) {
+    if (plan.byValue && plan.value) {
+      s.GivenValues.push_back(
+          {plan.statement, static_cast<std::uint16_t>(plan.operand), *plan.value});
+    }
   }
 }
 

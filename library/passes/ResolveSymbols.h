@@ -2,7 +2,9 @@
 // Pass 3 internals, open to the tests.
 #include <array>
 #include <cstddef>
+#include <optional>
 #include <string_view>
+#include <vector>
 
 #include "library/passes/PassState.h"
 
@@ -27,6 +29,35 @@ struct ValueDigits {
   std::string_view View() const { return {chars.data(), size}; }
 };
 ValueDigits DigitsOf(Int16 value, bool shortForm);
+
+// An operand that pass 3 gives a value, read once for every round of passes 2 and 3: one whose
+// last reference names a label, or a summed displacement (whose terms pass 3 adds up each round).
+// Its text stays as pass 1 (and the widening of pass 2, which leaves references alone) made it.
+struct ReferenceSpan {
+  std::uint32_t begin, end;  // a reference piece of the operand ("@name")
+  bool afterBracket;         // written with four digits
+};
+struct ReferencePlan {
+  std::int16_t statement;
+  // Whether a reference in it is written with two digits when its value allows: one that does
+  // not stand directly after "[" (of a summed displacement: one with a base register).
+  bool hasShortReference;
+  bool summed;  // a summed displacement; the rest is of the others
+  std::uint32_t operand;
+  TextId original;  // the operand's text, which pass 3 writes over and puts back for a rerun
+  int target;       // the statement that carries the label, -1 when there is none
+  // Its reference pieces, each written with the value; the last names the label.
+  std::uint32_t firstSpan, spanCount;
+  // Set for the one plan of a statement whose references are each a whole operand
+  // (BareReferences): pass 3 then gives it a number and leaves the text, and pass 4 writes the
+  // number into the sized bytes, or into the text where it has to encode one.
+  bool byValue = false;
+  std::optional<Int16> value;  // what the last round of pass 3 gave a plan by value
+};
+struct ReferencePlans {
+  std::vector<ReferencePlan> plans;  // in the order of statements and operands
+  std::vector<ReferenceSpan> spans;
+};
 
 // The plans of the statement list as it stands.
 ReferencePlans PlanReferences(const StatementList& list);

@@ -25,27 +25,25 @@ std::uint32_t ValueKey(Int16 value, const ValueDigits& digits) {
 
 // The encoding of the statement as pass 3 wrote it, when pass 3 wrote only numbers, each as a
 // whole operand and with as many digits as its placeholder: the sized bytes with those values
-// written in. `given` is the statement's plan by value, if it has one. Null where the text has to
-// be encoded.
-std::optional<EncodingId> WriteValues(PassState& s, const Statement& st,
-                                      const ReferencePlan* given) {
+// written in. `given` is the value given to one of its operands by number, if there is one. Null
+// where the text has to be encoded.
+std::optional<EncodingId> WriteValues(PassState& s, const Statement& st, const GivenValue* given) {
   const StatementList& list = s.Statements;
   const std::span<const TextId> operands = list.OperandIds(st);
   if (!st.BareReferences || operands.size() > Shape::kOperands) return std::nullopt;
-  const bool byValue = given != nullptr && given->value;
-  const ValueDigits digits = byValue ? DigitsOf(*given->value, st.ShortForm) : ValueDigits{};
+  const ValueDigits digits = given ? DigitsOf(given->value, st.ShortForm) : ValueDigits{};
   Shape key;
   key.ids[0] = st.Encoded;
   key.count = static_cast<std::uint32_t>(operands.size());
   std::copy(operands.begin(), operands.end(), key.ids.begin() + 1);
-  if (byValue) key.ids[1 + given->operand] = ValueKey(*given->value, digits);
+  if (given) key.ids[1 + given->operand] = ValueKey(given->value, digits);
   if (const EncodingId* found = s.Encodings.FindWritten(key)) return *found;
   // The text as it would be written, in pieces: each operand must be one of its pieces again, and
   // the text as long as the sized one (so that each number has its placeholder's digits).
   std::array<std::string_view, Shape::kOperands> texts;
   std::size_t length = list.MnemonicOf(st).size() + operands.size();
   for (std::size_t k = 0; k < operands.size(); ++k) {
-    if (byValue && k == given->operand) {
+    if (given && k == given->operand) {
       texts[k] = digits.View();
     } else {
       if (!list.IsPlain(operands[k])) return std::nullopt;
@@ -81,17 +79,16 @@ EncodingId EncodeWrittenText(PassState& s, const Statement& st, TextBuffer& text
 
 // Writes the value that pass 3 gave by number into its operand's text, as pass 3 writes the
 // others' values.
-void WriteGivenValue(PassState& s, const Statement& st, const ReferencePlan* given) {
-  if (given == nullptr || !given->value) return;
+void WriteGivenValue(PassState& s, const Statement& st, const GivenValue* given) {
+  if (given == nullptr) return;
   s.Statements.OperandIds(st)[given->operand] =
-      s.Statements.InternCopy(DigitsOf(*given->value, st.ShortForm).View());
+      s.Statements.InternCopy(DigitsOf(given->value, st.ShortForm).View());
 }
 
 // The encoding of the statement as pass 3 left it: the sizing encoding when that text is final,
 // else the sized bytes with the values written in where it can be, else the text's. A value given
 // by number goes into the text where the text is encoded or names what failed.
-Encoding EncodeFinalText(PassState& s, Statement& st, TextBuffer& text,
-                         const ReferencePlan* given) {
+Encoding EncodeFinalText(PassState& s, Statement& st, TextBuffer& text, const GivenValue* given) {
   if (!st.SizedTextIsFinal) {
     if (const std::optional<EncodingId> written = WriteValues(s, st, given)) {
       st.Encoded = *written;
@@ -132,17 +129,15 @@ void WriteOutput(PassState& s, const std::u16string& outputPath) {
   while (lastCode >= 0 && s.Statements[lastCode].Kind != StatementKind::Code) --lastCode;
 
   TextBuffer text;
-  const std::vector<ReferencePlan>& plans = s.References.plans;
-  auto plan = plans.begin();
+  auto given = s.GivenValues.cbegin();
   for (Int16 i = 0; i < count; ++i) {
     Statement& st = s.Statements[i];
     SetCurrentStatement(s, st);
     const StatementKind kind = st.Kind;
     if (kind == StatementKind::Code) {
-      while (plan != plans.end() && plan->statement < i) ++plan;
-      const ReferencePlan* given =
-          plan != plans.end() && plan->statement == i && plan->byValue ? &*plan : nullptr;
-      const EncodedBytes bytes = EncodeFinalText(s, st, text, given).Bytes;
+      while (given != s.GivenValues.cend() && given->statement < i) ++given;
+      const bool hasGiven = given != s.GivenValues.cend() && given->statement == i;
+      const EncodedBytes bytes = EncodeFinalText(s, st, text, hasGiven ? &*given : nullptr).Bytes;
       // After a failure nothing is written (the driver takes away what stood at the path); the
       // rest of the pass only looks for more errors.
       if (!s.InstructionKnown || !s.OperandsValid || !s.MemorySyntaxValid ||

@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <optional>
 
 #include "library/driver/CompileState.h"
 #include "library/passes/Passes.h"
@@ -197,11 +196,12 @@ TEST_F(Compiles, TheHostProgramPlacesWordAt011C) {
   EXPECT_EQ(list.Counted(), 22);
   EXPECT_EQ(list[15].Offset, 0x011C);
   // The reference is a whole operand: pass 3 gives it the number, which pass 4 writes.
-  const auto& plans = State().References.plans;
-  const auto plan = std::find_if(plans.begin(), plans.end(),
-                                 [](const auto& p) { return p.statement == 10 && p.operand == 1; });
-  ASSERT_NE(plan, plans.end());
-  EXPECT_EQ(plan->value, std::optional<brisel::Int16>(0x011C));
+  const auto& given = State().GivenValues;
+  const auto value = std::find_if(given.begin(), given.end(), [](const GivenValue& v) {
+    return v.statement == 10 && v.operand == 1;
+  });
+  ASSERT_NE(value, given.end());
+  EXPECT_EQ(value->value, 0x011C);
   EXPECT_EQ(r.passesShown, (std::vector<int>{1, 2, 3, 4, 5}));
 }
 
