@@ -9,6 +9,7 @@
 // promise (CheckPromises, CheckInstructions, CheckFailureLine).
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdio>
@@ -30,6 +31,7 @@
 #include "library/encoder/Encoder.h"
 #include "library/encoder/InstructionTable.h"
 #include "library/passes/BuildStatements.h"
+#include "library/passes/ResolveSymbols.h"
 #include "platform/files/CodePage.h"
 #include "tests/fuzz/InstructionLength.h"
 #include "tests/reference/EncoderWithFlags.h"
@@ -241,21 +243,35 @@ void CheckDiagnostics(const Outcome& r) {
   Require(exact || (atLine && elsewhere), "the result's error is listed");
 }
 
-// After a successful compile: each code statement, in the text that pass 4 encoded, is one whole
-// instruction.
+// After a successful compile: the bytes written for each code statement are one whole
+// instruction, and the ones that its final text encodes to. That text has the values that pass 3
+// gave by number in place of their references.
 void CheckInstructions() {
-  const brisel::StatementList& list = brisel::State().Statements;
-  for (const brisel::Statement& st : list.Items()) {
+  const brisel::CompileState& state = brisel::State();
+  const brisel::StatementList& list = state.Statements;
+  auto given = state.GivenValues.begin();
+  for (std::size_t i = 0; i < list.Items().size(); ++i) {
+    const brisel::Statement& st = list.Items()[i];
     const std::string_view m = list.MnemonicOf(st);
     if (m.empty() || m == "org" || m == "rb" || m == "include") continue;
+    while (given != state.GivenValues.end() && static_cast<std::size_t>(given->statement) < i)
+      ++given;
     std::string text(m);
     for (std::size_t k = 0; k < list.OperandIds(st).size(); ++k) {
       text += k == 0 ? ' ' : ',';
-      text += list.Operand(st, k);
+      if (given != state.GivenValues.end() && static_cast<std::size_t>(given->statement) == i &&
+          given->operand == k) {
+        text += brisel::DigitsOf(given->value, st.ShortForm).View();
+      } else {
+        text += list.Operand(st, k);
+      }
     }
-    const brisel::EncodedBytes bytes = brisel::EncodeStatement(text);
-    Require(fuzz_support::HasItsOwnLength(m, bytes.Span()),
+    const brisel::EncodedBytes& written = state.Encodings[st.Encoded].Bytes;
+    Require(fuzz_support::HasItsOwnLength(m, written.Span()),
             "every instruction written is as long as its opcode says");
+    const brisel::EncodedBytes encoded = brisel::EncodeStatement(text);
+    Require(std::ranges::equal(written.Span(), encoded.Span()),
+            "the bytes written are the final text's");
   }
 }
 
