@@ -375,14 +375,14 @@ void BuildStatementList(PassState& s, std::string_view sourceText, bool escaped)
   s.Statements.Reserve(std::min<std::size_t>(sourceText.size() / 16 + 64, INT16_MAX));
   for (LineView tokens;;) {
     // Blank lines are only counted: most of a program's lines are comments and empty lines.
-    while (lines.SkipBlankLine()) {
-      s.CurrentLine = ToInt16(++number);
-      s.CurrentFile.clear();
-      s.Statements.CountBlank(s.CurrentLine, {});
-    }
-    if (!lines.Next(tokens)) break;
+    const bool blank = lines.SkipBlankLine();
+    if (!blank && !lines.Next(tokens)) break;
     s.CurrentLine = ToInt16(++number);
     s.CurrentFile.clear();
+    if (blank) {
+      s.Statements.CountBlank(s.CurrentLine, {});
+      continue;
+    }
     if (tokens.Mnemonic == "include"sv) {
       if (tokens.Operands.size() != 1) {
         s.OperandsValid = false;

@@ -38,8 +38,8 @@ inline LineView ViewOf(const LineTokens& tokens, std::vector<std::string_view>& 
 
 class LineCutter {
  public:
-  // Cuts the lines of `text` (separated by CR LF); a rewritten decimal number is kept in `store`.
-  // Lasting tokens are valid while the text lives unchanged and the store is not cleared.
+  // Cuts the lines of `text` (separated by CR LF); an operand that normalising rewrites is kept in
+  // `store`. Lasting tokens are valid while the text lives unchanged and the store is not cleared.
   LineCutter(std::string_view text, TextStore& store, bool escaped)
       : line_(text.data()),
         end_(text.data() + text.size()),
