@@ -129,6 +129,17 @@ void AppendName(std::string& path, std::string_view name) {
   path += name;
 }
 
+// The names of a path between its slashes, empty ones left out.
+std::vector<std::string_view> NamesOf(std::string_view path) {
+  std::vector<std::string_view> names;
+  for (std::size_t start = 0; start <= path.size();) {
+    const std::size_t slash = std::min(path.find('/', start), path.size());
+    if (slash > start) names.push_back(path.substr(start, slash - start));
+    start = slash + 1;
+  }
+  return names;
+}
+
 // Whether the path names something; null when the system cannot tell.
 std::optional<bool> Exists(const std::string& path) {
   struct stat info {};
@@ -150,12 +161,7 @@ std::string ResolvedPath(std::u16string_view path) noexcept {
       AppendName(absolute, native);
       native = std::move(absolute);
     }
-    std::vector<std::string_view> names;
-    for (std::size_t start = 0; start <= native.size();) {
-      const std::size_t slash = std::min(native.find('/', start), native.size());
-      if (slash > start) names.emplace_back(native.data() + start, slash - start);
-      start = slash + 1;
-    }
+    const std::vector<std::string_view> names = NamesOf(native);
     // The leading names that exist, each under the one before, are resolved by the system.
     std::string existing = "/";
     std::size_t k = 0;
@@ -171,13 +177,7 @@ std::string ResolvedPath(std::u16string_view path) noexcept {
                                                      &std::free);
     if (!real) return {};
     // The rest as written, "." left out and ".." taking back the name before it.
-    std::vector<std::string> parts;
-    const std::string_view whole(real.get());
-    for (std::size_t start = 1; start <= whole.size();) {
-      const std::size_t slash = std::min(whole.find('/', start), whole.size());
-      if (slash > start) parts.emplace_back(whole.substr(start, slash - start));
-      start = slash + 1;
-    }
+    std::vector<std::string_view> parts = NamesOf(real.get());
     for (; k < names.size(); ++k) {
       if (names[k] == ".") continue;
       if (names[k] == "..") {
@@ -187,7 +187,7 @@ std::string ResolvedPath(std::u16string_view path) noexcept {
       parts.emplace_back(names[k]);
     }
     std::string resolved;
-    for (const std::string& part : parts) resolved.append("/").append(part);
+    for (const std::string_view part : parts) resolved.append("/").append(part);
     return resolved.empty() ? "/" : resolved;
   } catch (...) {
     return {};
