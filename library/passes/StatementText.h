@@ -112,19 +112,18 @@ inline EncodingId EncodeSizingText(PassState& s, const Statement& st, bool short
     StatementText(list, list.MnemonicId(st), room.ids, room.text);
     return s.Encodings.EncodeOnce(room.text.View());
   }
-  Shape shape;
-  shape.ids[0] = list.MnemonicId(st);
-  shape.count = static_cast<std::uint32_t>(operands.size());
-  if (st.HasReference) {
-    for (std::size_t k = 0; k < operands.size(); ++k)
-      shape.ids[k + 1] = list.SizedOperand(operands[k], shortForm, render);
-  } else {
-    // No operand has a placeholder: the shape is the statement's own numbers, found without
-    // reading an operand's entry.
-    std::copy(operands.begin(), operands.end(), shape.ids.begin() + 1);
-  }
+  // Without a reference no operand has a placeholder: the shape is the statement's own numbers,
+  // found without reading an operand's entry.
+  const auto sized = [&](std::size_t k) -> TextId {
+    if (k >= operands.size()) return 0;
+    return st.HasReference ? list.SizedOperand(operands[k], shortForm, render) : operands[k];
+  };
+  const Shape shape =
+      Shape::Of(list.MnemonicId(st), {sized(0), sized(1), sized(2)}, operands.size());
   if (const EncodingId* found = s.Encodings.FindShape(shape)) return *found;
-  StatementText(list, shape.ids[0], std::span<const TextId>(shape.ids).subspan(1, shape.count),
+  const std::array<TextId, Shape::kOperands> ids = {shape.Operand(0), shape.Operand(1),
+                                                    shape.Operand(2)};
+  StatementText(list, shape.First(), std::span<const TextId>(ids).first(operands.size()),
                 room.text);
   const EncodingId id = s.Encodings.EncodeOnce(room.text.View());
   s.Encodings.AddShape(shape, id);

@@ -32,11 +32,11 @@ std::optional<EncodingId> WriteValues(PassState& s, const Statement& st, const G
   const std::span<const TextId> operands = list.OperandIds(st);
   if (!st.BareReferences || operands.size() > Shape::kOperands) return std::nullopt;
   const ValueDigits digits = given ? DigitsOf(given->value, st.ShortForm) : ValueDigits{};
-  Shape key;
-  key.ids[0] = st.Encoded;
-  key.count = static_cast<std::uint32_t>(operands.size());
-  std::copy(operands.begin(), operands.end(), key.ids.begin() + 1);
-  if (given) key.ids[1 + given->operand] = ValueKey(given->value, digits);
+  const auto keyOf = [&](std::size_t k) -> std::uint32_t {
+    if (given && k == given->operand) return ValueKey(given->value, digits);
+    return k < operands.size() ? operands[k] : 0;
+  };
+  const Shape key = Shape::Of(st.Encoded, {keyOf(0), keyOf(1), keyOf(2)}, operands.size());
   if (const EncodingId* found = s.Encodings.FindWritten(key)) return *found;
   // The text as it would be written, in pieces: each operand must be one of its pieces again, and
   // the text as long as the sized one (so that each number has its placeholder's digits).

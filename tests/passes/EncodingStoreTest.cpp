@@ -54,23 +54,15 @@ TEST(EncodingStore, KeepsEachTextsEncodingUnderOneNumber) {
 // not a missing one. Every shape stays found through the table's growth.
 TEST(EncodingStore, FindsEncodingsByShape) {
   EncodingStore store;
-  Shape twoOperands;
-  twoOperands.ids = {7, 3, 0, 0};
-  twoOperands.count = 2;
-  Shape threeOperands = twoOperands;
-  threeOperands.count = 3;
+  const Shape twoOperands = Shape::Of(7, {3, 0, 0}, 2);
+  const Shape threeOperands = Shape::Of(7, {3, 0, 0}, 3);
   EXPECT_EQ(store.FindShape(twoOperands), nullptr);
   store.AddShape(twoOperands, 11);
   ASSERT_NE(store.FindShape(twoOperands), nullptr);
   EXPECT_EQ(*store.FindShape(twoOperands), 11u);
   EXPECT_EQ(store.FindShape(threeOperands), nullptr);
 
-  const auto shapeOf = [](std::uint32_t i) {
-    Shape shape;
-    shape.ids = {i % 7, i, i * 31, i >> 3};
-    shape.count = 3;
-    return shape;
-  };
+  const auto shapeOf = [](std::uint32_t i) { return Shape::Of(i % 7, {i, i * 31, i >> 3}, 3); };
   for (std::uint32_t i = 1; i <= 5000; ++i) store.AddShape(shapeOf(i), i + 100);
   for (std::uint32_t i = 1; i <= 5000; ++i) {
     const EncodingId* found = store.FindShape(shapeOf(i));
