@@ -224,17 +224,27 @@ std::optional<ValueFields> FindValueFields(const Encoding& shape,
   if (operands.size() != count || count > 3 || (count == 1 && form.Words[0].Text.empty()))
     return std::nullopt;
   std::array<std::size_t, 3> lengths{};
-  std::array<int, 3> slot{-1, -1, -1};  // of the operand's field in `out`
+  std::array<int, 3> slot{-1, -1, -1};   // of the operand's field in `out`
+  std::array<std::size_t, 3> skipped{};  // characters of the operand's field before its value
   ValueFields out;
   for (std::size_t k = 0; k < count; ++k) {
     const FormWord& word = form.Words[k];
     if (word.Class == OperandClass::None && IsHexNumber(word.Text)) return std::nullopt;
     bool memoryValid = true;
     lengths[k] = OperandField(operands[k], word.Class, memoryValid).Size();
-    if ((word.Class == OperandClass::I8 || word.Class == OperandClass::I16) && lengths[k] > 0) {
+    const bool immediate = word.Class == OperandClass::I8 || word.Class == OperandClass::I16;
+    // A direct address: the mod and r/m bits, then the address's sixteen.
+    constexpr std::size_t kModRm = 5;
+    const bool address = (word.Class == OperandClass::M8 || word.Class == OperandClass::M16) &&
+                         memoryValid && IsDirectAddress(operands[k]) && lengths[k] == kModRm + 16;
+    if ((immediate && lengths[k] > 0) || address) {
       slot[k] = out.count;
-      out.fields[out.count++] = {
-          static_cast<std::uint8_t>(k), static_cast<std::uint8_t>(lengths[k]), 0, {}};
+      skipped[k] = address ? kModRm : 0;
+      out.fields[out.count++] = {static_cast<std::uint8_t>(k),
+                                 static_cast<std::uint8_t>(lengths[k] - skipped[k]),
+                                 address,
+                                 0,
+                                 {}};
     }
   }
   if (out.count == 0) return std::nullopt;
@@ -244,14 +254,18 @@ std::optional<ValueFields> FindValueFields(const Encoding& shape,
   std::array<std::size_t, 3> used{};
   bool fits = true;
   const auto place = [&](std::size_t letter, std::size_t characters) {
-    if (slot[letter] >= 0 && characters > 0 && bit < kMostBits) {
+    // The characters of the value among those placed here, and where the first of them lands.
+    const std::size_t from = std::max(used[letter], skipped[letter]);
+    const std::size_t to = std::min(used[letter] + characters, lengths[letter]);
+    const std::size_t at = bit + (from - used[letter]);
+    if (slot[letter] >= 0 && from < to && at < kMostBits) {
       ValueFields::Field& field = out.fields[static_cast<std::size_t>(slot[letter])];
-      const auto kept = static_cast<std::uint8_t>(std::min(characters, kMostBits - bit));
+      const auto kept = static_cast<std::uint8_t>(std::min(to - from, kMostBits - at));
       ValueFields::Run* last = field.runCount > 0 ? &field.runs[field.runCount - 1] : nullptr;
-      if (last != nullptr && last->bit + last->count == bit) {
+      if (last != nullptr && last->bit + last->count == at) {
         last->count = static_cast<std::uint8_t>(last->count + kept);
       } else if (field.runCount < ValueFields::Field::kMostRuns) {
-        field.runs[field.runCount++] = {static_cast<std::uint8_t>(bit), kept};
+        field.runs[field.runCount++] = {static_cast<std::uint8_t>(at), kept};
       } else {
         fits = false;
       }
@@ -277,7 +291,9 @@ std::optional<Encoding> PatchValueFields(const Encoding& shape, const ValueField
   Encoding e = shape;
   for (std::size_t f = 0; f < fields.count; ++f) {
     const ValueFields::Field& field = fields.fields[f];
-    const ImmediateBits value = ImmediateValue(operands[field.operand]);
+    const std::string_view op = operands[field.operand];
+    if (field.address && !IsDirectAddress(op)) return std::nullopt;
+    const ImmediateBits value = ImmediateValue(field.address ? op.substr(2, 4) : op);
     if (value.length != field.length) return std::nullopt;
     unsigned left = value.length;  // characters not yet written, the lowest bits of the value
     for (std::size_t r = 0; r < field.runCount; ++r) {

@@ -67,9 +67,10 @@ Encoding Encode(std::string_view text);
 Encoding EncodeSameShape(const Encoding& shape, std::string_view text);
 
 // Where the value fields of an encoding lie: for each operand that its form's word takes as an
-// immediate (i8, i16), the runs of bits of the bytes that its field's characters land on, in the
-// order of the characters, as the pattern places them (bit 0 is the highest of the first byte).
-// Characters that land past what the bytes can hold have no run.
+// immediate (i8, i16), or as memory at a direct address of four digits ("w[0100]"), the runs of
+// bits of the bytes that the characters of its value land on, in the order of the characters, as
+// the pattern places them (bit 0 is the highest of the first byte). Characters that land past
+// what the bytes can hold have no run.
 struct ValueFields {
   struct Run {
     std::uint8_t bit = 0;
@@ -78,7 +79,8 @@ struct ValueFields {
   struct Field {
     static constexpr std::size_t kMostRuns = 6;
     std::uint8_t operand = 0;
-    std::uint8_t length = 0;  // characters
+    std::uint8_t length = 0;  // characters of the value
+    bool address = false;     // the value is the digits inside the operand's brackets
     std::uint8_t runCount = 0;
     std::array<Run, kMostRuns> runs{};
   };
@@ -95,8 +97,8 @@ std::optional<ValueFields> FindValueFields(const Encoding& shape,
 
 // What EncodeSameShape gives for the text of `shape`'s mnemonic and `operands`, where `shape`'s
 // text differed only in the digits of the operands at `fields`' immediates (as many digits in
-// each): the shape's bytes with those fields written again. Null when an immediate's field is
-// not as long as it was.
+// each): the shape's bytes with those fields written again. Null when a value's field is not as
+// long as it was.
 std::optional<Encoding> PatchValueFields(const Encoding& shape, const ValueFields& fields,
                                          std::span<const std::string_view> operands);
 

@@ -164,6 +164,10 @@ bool IsHexNumber(std::string_view text) {
   return true;
 }
 
+bool IsDirectAddress(std::string_view text) {
+  return text.size() == 7 && text[1] == '[' && text[6] == ']' && IsHexNumber(text.substr(2, 4));
+}
+
 OperandClass ClassOf(std::string_view text) {
   if (Register8(text) >= 0) return OperandClass::R8;
   if (Register16(text) >= 0) return OperandClass::R16;

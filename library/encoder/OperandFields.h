@@ -32,6 +32,10 @@ constexpr OperandClass ClassFromName(std::string_view word) {
 // True for exactly two or four hexadecimal digits, in either case.
 bool IsHexNumber(std::string_view text);
 
+// True for memory at a direct address of four hexadecimal digits: a size letter, the digits in
+// brackets ("w[0100]").
+bool IsDirectAddress(std::string_view text);
+
 // The class of an operand text.
 OperandClass ClassOf(std::string_view text);
 

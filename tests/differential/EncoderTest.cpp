@@ -93,30 +93,36 @@ std::vector<std::string_view> OperandsOf(std::string_view text) {
   }
 }
 
-// Values written into the immediates of a sized text, their fields rewritten in its bytes, give
-// what encoding the written text by its shape gives, bytes and flags; the places found from the
-// sized text serve for every value. Numbers inside memory operands stay as they were sized.
+// Values written into the immediates and direct addresses of a sized text, their fields
+// rewritten in its bytes, give what encoding the written text by its shape gives, bytes and flags;
+// the places found from the sized text serve for every value. Other numbers inside memory
+// operands stay as they were sized.
 TEST_F(EncoderTest, PatchedValueFieldsAgreeWithSameShapeEncoding) {
   std::vector<const char*> shapes(std::begin(kValueShapes), std::end(kValueShapes));
   for (const char* shape :
        {"mov w[0010],####", "mov b[1234],#", "add b[bx+05],#", "mov w[bx+7F],#",
-        "add w[bx+si+0100],####", "cmp b[bp+00],#", "sub w[di],#", "mov w[bx],####"})
+        "add w[bx+si+0100],####", "cmp b[bp+00],#", "sub w[di],#", "mov w[bx],####",
+        // direct addresses as values
+        "mov ax,w[####]", "mov cx,w[####]", "mov w[####],dx", "mov b[####],#", "mov al,b[####]",
+        "mov w[####],####", "inc w[####]", "push w[####]", "jmp w[####]", "call w[####]",
+        "mov es,w[####]", "cmp b[####],al", "add w[####],#", "xchg bx,w[####]", "shl w[####],1"})
     shapes.push_back(shape);
-  const auto fill = [](std::string_view shape, const std::string& four) {
-    std::string text(shape.substr(0, shape.find(' ') + 1));
-    for (const std::string_view op : OperandsOf(shape)) {
-      if (text.back() != ' ') text += ',';
-      text += op == "####" ? four : op == "#" ? four.substr(2) : std::string(op);
-    }
-    return text;
+  const auto fill = [](std::string shape, const std::string& four) {
+    for (std::size_t at; (at = shape.find("####")) != std::string::npos;)
+      shape.replace(at, 4, four);
+    for (std::size_t at; (at = shape.find('#')) != std::string::npos;)
+      shape.replace(at, 1, four.substr(2));
+    return shape;
   };
   int patched = 0;
+  int addresses = 0;  // shapes whose address is a value
   for (const char* shape : shapes) {
     const std::string sizedText = fill(shape, "0000");
     const Encoding sized = Encode(sizedText);
     const std::optional<ValueFields> places = FindValueFields(sized, OperandsOf(sizedText));
     ASSERT_EQ(places.has_value(), sized.Matched && sized.OperandsValid) << shape;
     if (!places) continue;
+    if (std::string_view(shape).find("[####]") != std::string_view::npos) ++addresses;
     for (const char* value : kValues) {
       const std::string text = fill(shape, value);
       const Encoding same = EncodeSameShape(sized, text);
@@ -131,13 +137,15 @@ TEST_F(EncoderTest, PatchedValueFieldsAgreeWithSameShapeEncoding) {
       EXPECT_EQ(patch->Form, same.Form) << text;
       ++patched;
     }
-    // An immediate of other digits than it was sized with has other places: no patch.
+    // An immediate or address of other digits than it was sized with has other places: no patch.
     const std::string wider = sizedText + "00";
-    if (std::string_view(shape).ends_with(",#") || std::string_view(shape).ends_with(" #")) {
+    if (std::string_view(shape).ends_with(",#") || std::string_view(shape).ends_with(" #") ||
+        std::string_view(shape).ends_with("####]")) {
       EXPECT_FALSE(PatchValueFields(sized, *places, OperandsOf(wider)).has_value()) << wider;
     }
   }
   EXPECT_GT(patched, 0);
+  EXPECT_GE(addresses, 12);
   // A form without immediates, or an unmatched text, has no value fields.
   const std::string_view none[] = {"mov ax,bx", "nop ", "mov ax,", "mov zz,0000"};
   for (const std::string_view text : none)
