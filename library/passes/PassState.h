@@ -287,8 +287,8 @@ struct SettledResult {
   std::optional<FaultKind> Fault;  // the fault that ended the compile, if one did
 };
 
-// A value that pass 3 gave by number to an operand that is a whole reference ("@name"), for
-// pass 4 to write (see ReferencePlan::byValue).
+// A value that pass 3 gave by number to an operand that is a whole reference ("@name") or the
+// address of a memory operand ("w[@name]"), for pass 4 to write (see ReferencePlan::byValue).
 struct GivenValue {
   Int16 statement;
   std::uint16_t operand;

@@ -50,6 +50,16 @@ std::string_view NameOf(std::string_view reference, std::string_view lastGlobal,
   return joined;
 }
 
+// Whether the plan's operand is memory at the address that its one reference gives, in brackets
+// of their own after a size letter ("w[@name]"): written, it is a direct address.
+bool IsAddressOfReference(std::string_view operand, const ReferencePlan& plan,
+                          const std::vector<ReferenceSpan>& spans) {
+  if (plan.summed || plan.spanCount != 1) return false;
+  const ReferenceSpan& span = spans[plan.firstSpan];
+  return span.afterBracket && span.begin == 2 && span.end + 1 == operand.size() &&
+         operand[1] == '[' && operand.back() == ']';
+}
+
 }  // namespace
 
 ReferencePlans PlanReferences(const StatementList& list) {
@@ -102,18 +112,31 @@ ReferencePlans PlanReferences(const StatementList& list) {
                          static_cast<std::uint32_t>(r.spans.size()) - firstSpan, false,
                          std::nullopt});
     }
-    // One reference that is a whole operand gets a number only. With more, a value written into
-    // one operand would change what the next is read with (a jmp or call is relative only while
-    // its first operand is a reference), so their texts are written, as the others are.
-    if (st.BareReferences && r.plans.size() == firstPlan + 1) r.plans.back().byValue = true;
+    // One reference that is a whole operand, or the address of one, gets a number only. With
+    // more, a value written into one operand would change what the next is read with (a jmp or
+    // call is relative only while its first operand is a reference), so their texts are written,
+    // as the others are.
+    if (r.plans.size() == firstPlan + 1) {
+      ReferencePlan& plan = r.plans.back();
+      plan.byValue =
+          st.BareReferences || IsAddressOfReference(list.Operand(st, plan.operand), plan, r.spans);
+    }
   }
   return r;
 }
 
-ValueDigits DigitsOf(Int16 value, bool shortForm) {
-  ValueDigits digits;
-  AppendHexDigits(digits, value, ReferenceDigits(value, shortForm));
-  return digits;
+WrittenOperand WriteOperand(std::string_view operand, Int16 value, bool shortForm) {
+  WrittenOperand out;
+  if (operand.size() < 2 || operand.front() == '@') {
+    AppendHexDigits(out, value, ReferenceDigits(value, shortForm));
+    return out;
+  }
+  // The size letter and the brackets stay; an address has four digits.
+  out.push_back(operand[0]);
+  out.push_back('[');
+  AppendHexDigits(out, value, 4);
+  out.push_back(']');
+  return out;
 }
 
 namespace {

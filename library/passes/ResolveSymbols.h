@@ -20,15 +20,17 @@ inline bool IsLoopFamily(std::string_view m) {
 // Whether a symbol value in the statement becomes a displacement.
 bool IsRelativeTransfer(const StatementList& list, const Statement& st);
 
-// The digits that pass 3 writes for a reference that is a whole operand (see ReferenceDigits).
-struct ValueDigits {
-  std::array<char, 4> chars{};
+// The text of an operand that pass 3 gives by number (see ReferencePlan::byValue) with the value
+// written in, as AppendRenderedOperand writes it: the digits of a whole reference ("@name", see
+// ReferenceDigits), or the four of a direct address in the brackets of "w[@name]".
+struct WrittenOperand {
+  std::array<char, 7> chars{};
   std::size_t size = 0;
 
   void push_back(char c) { chars[size++] = c; }
   std::string_view View() const { return {chars.data(), size}; }
 };
-ValueDigits DigitsOf(Int16 value, bool shortForm);
+WrittenOperand WriteOperand(std::string_view operand, Int16 value, bool shortForm);
 
 // An operand that pass 3 gives a value, read once for every round of passes 2 and 3: one whose
 // last reference names a label, or a summed displacement (whose terms pass 3 adds up each round).
@@ -49,8 +51,9 @@ struct ReferencePlan {
   // Its reference pieces, each written with the value; the last names the label.
   std::uint32_t firstSpan, spanCount;
   // Set for the one plan of a statement whose references are each a whole operand
-  // (BareReferences): pass 3 then gives it a number and leaves the text, and pass 4 writes the
-  // number into the sized bytes, or into the text where it has to encode one.
+  // (BareReferences), or whose one reference is the address of a memory operand ("w[@name]"):
+  // pass 3 then gives it a number and leaves the text, and pass 4 writes the number into the
+  // sized bytes, or into the text where it has to encode one (see WriteOperand).
   bool byValue = false;
   std::optional<Int16> value;  // what the last round of pass 3 gave a plan by value
 };

@@ -17,23 +17,26 @@ namespace brisel {
 namespace {
 
 // In a key of written encodings, an operand given by number (above every text's number), with
-// its digits.
-std::uint32_t ValueKey(Int16 value, const ValueDigits& digits) {
-  return 0x80000000u | static_cast<std::uint32_t>(digits.size) << 16 |
+// the length of its text.
+std::uint32_t ValueKey(Int16 value, const WrittenOperand& written) {
+  return 0x80000000u | static_cast<std::uint32_t>(written.size) << 16 |
          static_cast<std::uint16_t>(value);
 }
 
 // The encoding of the statement as pass 3 wrote it, when pass 3 wrote only numbers, each as a
-// whole operand and with as many digits as its placeholder: the sized bytes with those values
-// written in. `given` is the value given to one of its operands by number, if there is one. Null
-// where the text has to be encoded.
+// whole operand (or a direct address) and with as many digits as its placeholder: the sized bytes
+// with those values written in. `given` is the value given to one of its operands by number, if
+// there is one. Null where the text has to be encoded.
 std::optional<EncodingId> WriteValues(PassState& s, const Statement& st, const GivenValue* given) {
   const StatementList& list = s.Statements;
   const std::span<const TextId> operands = list.OperandIds(st);
-  if (!st.BareReferences || operands.size() > Shape::kOperands) return std::nullopt;
-  const ValueDigits digits = given ? DigitsOf(given->value, st.ShortForm) : ValueDigits{};
+  if ((!st.BareReferences && given == nullptr) || operands.size() > Shape::kOperands)
+    return std::nullopt;
+  const WrittenOperand written =
+      given ? WriteOperand(list.Text(operands[given->operand]), given->value, st.ShortForm)
+            : WrittenOperand{};
   const auto keyOf = [&](std::size_t k) -> std::uint32_t {
-    if (given && k == given->operand) return ValueKey(given->value, digits);
+    if (given && k == given->operand) return ValueKey(given->value, written);
     return k < operands.size() ? operands[k] : 0;
   };
   const Shape key = Shape::Of(st.Encoded, {keyOf(0), keyOf(1), keyOf(2)}, operands.size());
@@ -44,7 +47,7 @@ std::optional<EncodingId> WriteValues(PassState& s, const Statement& st, const G
   std::size_t length = list.MnemonicOf(st).size() + operands.size();
   for (std::size_t k = 0; k < operands.size(); ++k) {
     if (given && k == given->operand) {
-      texts[k] = digits.View();
+      texts[k] = written.View();
     } else {
       if (!list.IsPlain(operands[k])) return std::nullopt;
       texts[k] = list.Text(operands[k]);
@@ -55,10 +58,10 @@ std::optional<EncodingId> WriteValues(PassState& s, const Statement& st, const G
   const std::span<const std::string_view> pieces(texts.data(), operands.size());
   const ValueFields* fields = s.Encodings.ValueFieldsOf(st.Encoded, pieces);
   if (fields == nullptr) return std::nullopt;
-  const std::optional<Encoding> written =
+  const std::optional<Encoding> patched =
       PatchValueFields(s.Encodings[st.Encoded], *fields, pieces);
-  if (!written) return std::nullopt;
-  return s.Encodings.AddWritten(key, *written, length);
+  if (!patched) return std::nullopt;
+  return s.Encodings.AddWritten(key, *patched, length);
 }
 
 // Encodes the statement's text as pass 3 left it. Texts with their values written in repeat too
@@ -81,8 +84,9 @@ EncodingId EncodeWrittenText(PassState& s, const Statement& st, TextBuffer& text
 // others' values.
 void WriteGivenValue(PassState& s, const Statement& st, const GivenValue* given) {
   if (given == nullptr) return;
-  s.Statements.OperandIds(st)[given->operand] =
-      s.Statements.InternCopy(DigitsOf(given->value, st.ShortForm).View());
+  TextId& id = s.Statements.OperandIds(st)[given->operand];
+  id = s.Statements.InternCopy(
+      WriteOperand(s.Statements.Text(id), given->value, st.ShortForm).View());
 }
 
 // The encoding of the statement as pass 3 left it: the sizing encoding when that text is final,
