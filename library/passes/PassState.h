@@ -293,6 +293,7 @@ struct GivenValue {
   Int16 statement;
   std::uint16_t operand;
   Int16 value;
+  char address;  // the size letter of "w[@name]"; 0 for a whole reference
 };
 
 struct PassState {

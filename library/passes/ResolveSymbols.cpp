@@ -83,7 +83,7 @@ ReferencePlans PlanReferences(const StatementList& list) {
       if (op.find('@') == std::string_view::npos) continue;
       if (const std::optional<SummedOperand> sum = SplitSummedOperand(op)) {
         r.plans.push_back({i, sum->hasBase, true, static_cast<std::uint32_t>(k),
-                           list.OperandIds(st)[k], -1, 0, 0, false, std::nullopt});
+                           list.OperandIds(st)[k], -1, 0, 0, false, 0, std::nullopt});
         continue;
       }
       const auto firstSpan = static_cast<std::uint32_t>(r.spans.size());
@@ -109,7 +109,7 @@ ReferencePlans PlanReferences(const StatementList& list) {
       }
       r.plans.push_back({i, hasShort, false, static_cast<std::uint32_t>(k), list.OperandIds(st)[k],
                          list.FindLabel(name), firstSpan,
-                         static_cast<std::uint32_t>(r.spans.size()) - firstSpan, false,
+                         static_cast<std::uint32_t>(r.spans.size()) - firstSpan, false, 0,
                          std::nullopt});
     }
     // One reference that is a whole operand, or the address of one, gets a number only. With
@@ -118,21 +118,22 @@ ReferencePlans PlanReferences(const StatementList& list) {
     // as the others are.
     if (r.plans.size() == firstPlan + 1) {
       ReferencePlan& plan = r.plans.back();
-      plan.byValue =
-          st.BareReferences || IsAddressOfReference(list.Operand(st, plan.operand), plan, r.spans);
+      const std::string_view op = list.Operand(st, plan.operand);
+      if (!st.BareReferences && IsAddressOfReference(op, plan, r.spans)) plan.address = op[0];
+      // (A size letter that is a NUL byte reads as none: that operand keeps its text.)
+      plan.byValue = st.BareReferences || plan.address != 0;
     }
   }
   return r;
 }
 
-WrittenOperand WriteOperand(std::string_view operand, Int16 value, bool shortForm) {
+WrittenOperand WriteOperand(char address, Int16 value, bool shortForm) {
   WrittenOperand out;
-  if (operand.size() < 2 || operand.front() == '@') {
+  if (address == 0) {
     AppendHexDigits(out, value, ReferenceDigits(value, shortForm));
     return out;
   }
-  // The size letter and the brackets stay; an address has four digits.
-  out.push_back(operand[0]);
+  out.push_back(address);
   out.push_back('[');
   AppendHexDigits(out, value, 4);
   out.push_back(']');
@@ -292,7 +293,7 @@ void ResolveLabels(PassState& s) {
   for (const ReferencePlan& plan : references.plans) {
     if (plan.byValue && plan.value) {
       s.GivenValues.push_back(
-          {plan.statement, static_cast<std::uint16_t>(plan.operand), *plan.value});
+          {plan.statement, static_cast<std::uint16_t>(plan.operand), *plan.value, plan.address});
     }
   }
 }

@@ -22,7 +22,8 @@ bool IsRelativeTransfer(const StatementList& list, const Statement& st);
 
 // The text of an operand that pass 3 gives by number (see ReferencePlan::byValue) with the value
 // written in, as AppendRenderedOperand writes it: the digits of a whole reference ("@name", see
-// ReferenceDigits), or the four of a direct address in the brackets of "w[@name]".
+// ReferenceDigits), or, after the size letter `address`, the four of a direct address in brackets
+// ("w[@name]").
 struct WrittenOperand {
   std::array<char, 7> chars{};
   std::size_t size = 0;
@@ -30,7 +31,7 @@ struct WrittenOperand {
   void push_back(char c) { chars[size++] = c; }
   std::string_view View() const { return {chars.data(), size}; }
 };
-WrittenOperand WriteOperand(std::string_view operand, Int16 value, bool shortForm);
+WrittenOperand WriteOperand(char address, Int16 value, bool shortForm);
 
 // An operand that pass 3 gives a value, read once for every round of passes 2 and 3: one whose
 // last reference names a label, or a summed displacement (whose terms pass 3 adds up each round).
@@ -55,6 +56,9 @@ struct ReferencePlan {
   // pass 3 then gives it a number and leaves the text, and pass 4 writes the number into the
   // sized bytes, or into the text where it has to encode one (see WriteOperand).
   bool byValue = false;
+  // For a plan by value whose operand is memory at the reference's address, the operand's size
+  // letter ("w" of "w[@name]"); 0 for a whole reference.
+  char address = 0;
   std::optional<Int16> value;  // what the last round of pass 3 gave a plan by value
 };
 struct ReferencePlans {

@@ -33,8 +33,7 @@ std::optional<EncodingId> WriteValues(PassState& s, const Statement& st, const G
   if ((!st.BareReferences && given == nullptr) || operands.size() > Shape::kOperands)
     return std::nullopt;
   const WrittenOperand written =
-      given ? WriteOperand(list.Text(operands[given->operand]), given->value, st.ShortForm)
-            : WrittenOperand{};
+      given ? WriteOperand(given->address, given->value, st.ShortForm) : WrittenOperand{};
   const auto keyOf = [&](std::size_t k) -> std::uint32_t {
     if (given && k == given->operand) return ValueKey(given->value, written);
     return k < operands.size() ? operands[k] : 0;
@@ -84,9 +83,8 @@ EncodingId EncodeWrittenText(PassState& s, const Statement& st, TextBuffer& text
 // others' values.
 void WriteGivenValue(PassState& s, const Statement& st, const GivenValue* given) {
   if (given == nullptr) return;
-  TextId& id = s.Statements.OperandIds(st)[given->operand];
-  id = s.Statements.InternCopy(
-      WriteOperand(s.Statements.Text(id), given->value, st.ShortForm).View());
+  s.Statements.OperandIds(st)[given->operand] =
+      s.Statements.InternCopy(WriteOperand(given->address, given->value, st.ShortForm).View());
 }
 
 // The encoding of the statement as pass 3 left it: the sizing encoding when that text is final,

@@ -261,7 +261,7 @@ void CheckInstructions() {
       text += k == 0 ? ' ' : ',';
       if (given != state.GivenValues.end() && static_cast<std::size_t>(given->statement) == i &&
           given->operand == k) {
-        text += brisel::WriteOperand(list.Operand(st, k), given->value, st.ShortForm).View();
+        text += brisel::WriteOperand(given->address, given->value, st.ShortForm).View();
       } else {
         text += list.Operand(st, k);
       }
