@@ -48,6 +48,9 @@ bool ReadCount(const StatementList& list, const Statement& st, Int16& value) {
 }  // namespace
 
 void AssignOffsets(PassState& s) {
+  // When passes 2 and 3 run again in a compile that has met no error, the statements sized before
+  // give the same flags and record nothing: they are only moved. The marked ones are sized again.
+  const bool moveSized = !s.Settled && s.Errors.empty();
   s.LocationCounter = 0;
   const Int16 count = s.Statements.Count();
   Int16 lastCode = -1;
@@ -80,6 +83,11 @@ void AssignOffsets(PassState& s) {
       continue;
     }
     if (kind == StatementKind::Empty) continue;
+    if (moveSized && st.Sized) {
+      s.LocationCounter = Add16(s.LocationCounter, st.Size);
+      lastCode = i;
+      continue;
+    }
     if (!st.Sized) {
       EncodingId e = SizeStatement(s, st, room);
       // The statement is sized again after widening; when nothing was widened it would be the
@@ -99,6 +107,7 @@ void AssignOffsets(PassState& s) {
     lastCode = i;
   }
   SetCurrentToLast(s);
+  if (moveSized && lastCode >= 0) ApplyFlags(s, s.Encodings[s.Statements[lastCode].Encoded]);
   // The flags describe the last code statement; a failure there is reported at its own line rather
   // than at whatever directive or empty line ends the list.
   if (lastCode >= 0 && !(s.InstructionKnown && s.OperandsValid)) {
