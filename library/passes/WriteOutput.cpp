@@ -122,8 +122,10 @@ void WriteOutput(PassState& s, const std::u16string& outputPath) {
   }
   s.ValueInRange = true;
   // The program is at most 32767 bytes: it is gathered whole and written at once, so that the path
-  // holds either all of it or nothing of this compile.
+  // holds either all of it or nothing of this compile. Its room is taken at once; what a small
+  // program leaves of it is never touched.
   std::vector<std::uint8_t> out;
+  out.reserve(INT16_MAX);
 
   // An rb writes its zeros only when code follows it somewhere.
   const Int16 count = s.Statements.Count();
