@@ -29,6 +29,14 @@ constexpr const char* kValueShapes[] = {
 constexpr const char* kValues[] = {"0000", "007F", "0080", "00FF", "1234",
                                    "FFFF", "00AE", "00CC", "5A5A"};
 
+// The text of a shape with `four` (four digits) for each "####" and its last two for each "#".
+std::string Filled(std::string shape, const std::string& four) {
+  for (std::size_t at; (at = shape.find("####")) != std::string::npos;) shape.replace(at, 4, four);
+  for (std::size_t at; (at = shape.find('#')) != std::string::npos;)
+    shape.replace(at, 1, four.substr(2));
+  return shape;
+}
+
 class EncoderTest : public ::testing::Test {
  protected:
   void SetUp() override { BuildInstructionTable(); }
@@ -55,18 +63,11 @@ TEST_F(EncoderTest, SameShapeEncodingAgreesWithEncodingAfresh) {
         "mov ax,w[bp+#]", "cmp w[####],#", "mov ax,b[####]", "mov w[di+####],ax", "mov es,w[####]",
         "mov w[bx+#],#"})
     shapes.push_back(shape);
-  const auto fill = [](std::string shape, const std::string& four) {
-    for (std::size_t at; (at = shape.find("####")) != std::string::npos;)
-      shape.replace(at, 4, four);
-    for (std::size_t at; (at = shape.find('#')) != std::string::npos;)
-      shape.replace(at, 1, four.substr(2));
-    return shape;
-  };
   for (const char* shape : shapes) {
-    const Encoding sized = Encode(fill(shape, "0000"));
+    const Encoding sized = Encode(Filled(shape, "0000"));
     if (!sized.Matched) continue;  // only a matched text has a shape to keep
     for (const char* value : kValues) {
-      const std::string text = fill(shape, value);
+      const std::string text = Filled(shape, value);
       const Encoding afresh = Encode(text);
       const Encoding same = EncodeSameShape(sized, text);
       EXPECT_EQ(Hex(same.Bytes.Span()), Hex(afresh.Bytes.Span())) << text;
@@ -107,24 +108,17 @@ TEST_F(EncoderTest, PatchedValueFieldsAgreeWithSameShapeEncoding) {
         "mov w[####],####", "inc w[####]", "push w[####]", "jmp w[####]", "call w[####]",
         "mov es,w[####]", "cmp b[####],al", "add w[####],#", "xchg bx,w[####]", "shl w[####],1"})
     shapes.push_back(shape);
-  const auto fill = [](std::string shape, const std::string& four) {
-    for (std::size_t at; (at = shape.find("####")) != std::string::npos;)
-      shape.replace(at, 4, four);
-    for (std::size_t at; (at = shape.find('#')) != std::string::npos;)
-      shape.replace(at, 1, four.substr(2));
-    return shape;
-  };
   int patched = 0;
   int addresses = 0;  // shapes whose address is a value
   for (const char* shape : shapes) {
-    const std::string sizedText = fill(shape, "0000");
+    const std::string sizedText = Filled(shape, "0000");
     const Encoding sized = Encode(sizedText);
     const std::optional<ValueFields> places = FindValueFields(sized, OperandsOf(sizedText));
     ASSERT_EQ(places.has_value(), sized.Matched && sized.OperandsValid) << shape;
     if (!places) continue;
     if (std::string_view(shape).find("[####]") != std::string_view::npos) ++addresses;
     for (const char* value : kValues) {
-      const std::string text = fill(shape, value);
+      const std::string text = Filled(shape, value);
       const Encoding same = EncodeSameShape(sized, text);
       const std::optional<Encoding> patch = PatchValueFields(sized, *places, OperandsOf(text));
       ASSERT_TRUE(patch.has_value()) << text;
