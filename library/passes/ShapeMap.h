@@ -34,7 +34,6 @@ class Shape {
     const std::size_t i = k + 1;
     return static_cast<std::uint32_t>(words_[i / 2] >> (32 * (i % 2)));
   }
-  std::size_t Count() const { return count_; }
 
  private:
   friend class ShapeMap;
