@@ -121,6 +121,9 @@ inline EncodingId EncodeSizingText(PassState& s, const Statement& st, bool short
   const Shape shape =
       Shape::Of(list.MnemonicId(st), {sized(0), sized(1), sized(2)}, operands.size());
   if (const EncodingId* found = s.Encodings.FindShape(shape)) return *found;
+  // The numbers are read back from the shape on this rare path. Kept in an array of their own for
+  // the text (a span, so in memory) and the shape made from that array, the common path measured
+  // 0.06 M instructions more and about 1% slower at 30,000 lines.
   const std::array<TextId, Shape::kOperands> ids = {shape.Operand(0), shape.Operand(1),
                                                     shape.Operand(2)};
   StatementText(list, shape.First(), std::span<const TextId>(ids).first(operands.size()),
