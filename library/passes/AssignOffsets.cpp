@@ -31,7 +31,7 @@ bool WidenOperands(Statement& st, StatementList& list) {
     const std::string_view op = list.Text(id);
     if (op.size() == 2 && IsHexNumber(op)) {
       const char digits[] = {'0', '0', op[0], op[1]};
-      id = list.InternCopy({digits, 4});
+      id = list.Intern({digits, 4});
       widened = true;
     }
   }

@@ -84,10 +84,10 @@ class StatementBuilder {
     st.ShortForm = true;
     if (tokens.Label.starts_with('.')) {
       joined_.assign(s_.LastGlobalLabel).append(tokens.Label);
-      st.Label = list_.InternCopy(joined_);
+      st.Label = list_.Intern(joined_);
       st.LabelIsLocal = true;
     } else if (!tokens.Label.empty()) {
-      st.Label = Number(tokens.Label, tokens);
+      st.Label = list_.Intern(tokens.Label);
       s_.LastGlobalLabel = tokens.Label;
     }
 
@@ -100,14 +100,14 @@ class StatementBuilder {
       if (tokens.Operands.size() == 1) {
         const std::string_view operands[] = {tokens.Mnemonic.substr(set ? 3 : 1),
                                              tokens.Operands[0]};
-        list_.SetTexts(st, mnemonic, operands, tokens.Lasting);
+        list_.SetTexts(st, mnemonic, operands);
       } else {
-        list_.SetTexts(st, mnemonic, std::span<const std::string_view>(), tokens.Lasting);
+        list_.SetTexts(st, mnemonic, std::span<const std::string_view>());
       }
       Append(st);
     } else {
       (void)ToInt16(static_cast<long long>(tokens.Operands.size()));  // at most 32767 of them
-      list_.SetTexts(st, Number(tokens.Mnemonic, tokens), tokens.Operands, tokens.Lasting);
+      list_.SetTexts(st, list_.Intern(tokens.Mnemonic), tokens.Operands);
       Append(st);
     }
   }
@@ -123,16 +123,10 @@ class StatementBuilder {
     list_.Append(unlabelled);
   }
 
-  // The number of one of the line's texts, which is kept unless it outlives the list.
-  TextId Number(std::string_view text, const LineView& tokens) {
-    return tokens.Lasting ? list_.Intern(text) : list_.InternCopy(text);
-  }
-
-  // One db statement of the byte `operand` (`lasting` as a line's tokens are); only the first of a
-  // line carries the line's label.
-  void AddByte(std::string_view operand, bool lasting, Statement& st) {
+  // One db statement of the byte `operand`; only the first of a line carries the line's label.
+  void AddByte(std::string_view operand, Statement& st) {
     const std::string_view operands[] = {operand};
-    list_.SetTexts(st, list_.Intern("db"sv), operands, lasting);
+    list_.SetTexts(st, list_.Intern("db"sv), operands);
     Append(st);
     DropLabel(st);
   }
@@ -148,7 +142,7 @@ class StatementBuilder {
   void AddData(const LineView& tokens, Statement& st, bool escaped) {
     for (const std::string_view op : tokens.Operands) {
       if (!op.starts_with(kQuote)) {
-        AddByte(op, tokens.Lasting, st);
+        AddByte(op, st);
         continue;
       }
       if (op.size() < 2 || op.back() != kQuote) {
@@ -163,7 +157,7 @@ class StatementBuilder {
           Fail(s_, ErrorCode::ValueOutOfRange, ErrorPiece::Operand, op);
           return;
         }
-        AddByte(ByteText(*code), true, st);
+        AddByte(ByteText(*code), st);
       }
       DropLabel(st);
     }
@@ -367,9 +361,8 @@ void BuildStatementList(PassState& s, std::string_view sourceText, bool escaped)
   StatementBuilder builder(s);
 
   long long number = 0;
-  // The statements view `sourceText` (which must stay as it is while they live) and the list's own
-  // texts.
-  LineCutter lines(sourceText, s.Statements.Texts(), escaped);
+  // The statements keep copies of their texts: the source is read here only.
+  LineCutter lines(sourceText, escaped);
   // Room for a statement every 16 characters, and lines are mostly longer; db strings and short
   // lines may need more, and the list grows then. Room that is not used is never touched.
   s.Statements.Reserve(std::min<std::size_t>(sourceText.size() / 16 + 64, INT16_MAX));

@@ -188,15 +188,19 @@ bool LineCutter::Next(LineView& line) {
   if (lineEnd) {
     bool unencodable = false;
     // What NormaliseOperand does: "$" dropped before a number; a decimal number or a character
-    // literal rewritten (a text of its own, kept in the store); other quoted operands as written.
+    // literal rewritten (a string of its own); other quoted operands as written. The strings
+    // are made room for first, so that none moves once an operand views it.
+    if (out.normalise && normalised_.size() < operands_.size())
+      normalised_.resize(operands_.size());
     for (std::size_t k = 0; out.normalise && k < operands_.size(); ++k) {
       std::string_view& op = operands_[k];
       if (op.empty()) continue;
       if (op.front() == '$') {
         op.remove_prefix(1);
       } else if (IsDigit(op.front()) || op.front() == kQuote) {
-        NormaliseOperand(op, unencodable, normalised_, escaped_);
-        if (normalised_ != op) op = store_.Keep(normalised_);
+        std::string& rewritten = normalised_[k];
+        NormaliseOperand(op, unencodable, rewritten, escaped_);
+        if (rewritten != op) op = rewritten;
       }
     }
     line = {out.label, out.mnemonic, operands_, unencodable};

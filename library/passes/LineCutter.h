@@ -5,15 +5,14 @@
 // Most lines are simple: an optional label and its colon, a mnemonic, operands between commas,
 // blanks around them, a comment; quotes only in operands, no further colon, no blank inside an
 // operand. Their tokens are pieces of the line (a "$" number without its "$") and view the text
-// itself; only a decimal number or a character literal, rewritten, is kept in the store. Every
-// other line is cut by TokeniseLine, and its tokens view the cutter's own strings until the next
-// line.
+// itself; only a decimal number or a character literal, rewritten, is a string of the cutter's.
+// Every other line is cut by TokeniseLine, and its tokens view the cutter's own strings. Tokens
+// that are the cutter's strings are valid until the next line.
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "library/common/TextStore.h"
 #include "library/passes/BuildStatements.h"
 
 namespace brisel {
@@ -24,28 +23,24 @@ struct LineView {
   std::string_view Mnemonic;
   std::span<const std::string_view> Operands;
   bool UnencodableCharacter = false;
-  // Whether the tokens view text that outlives the statement list (the source, the list's
-  // store); else they are valid only until the next line, and a statement keeps copies.
-  bool Lasting = true;
 };
 
 // The tokens of a line that TokeniseLine cut, as views of its strings; `operands` holds the
 // operand views.
 inline LineView ViewOf(const LineTokens& tokens, std::vector<std::string_view>& operands) {
   operands.assign(tokens.Operands.begin(), tokens.Operands.end());
-  return {tokens.Label, tokens.Mnemonic, operands, tokens.UnencodableCharacter, false};
+  return {tokens.Label, tokens.Mnemonic, operands, tokens.UnencodableCharacter};
 }
 
 class LineCutter {
  public:
-  // Cuts the lines of `text` (separated by CR LF); an operand that normalising rewrites is kept in
-  // `store`. Lasting tokens are valid while the text lives unchanged and the store is not cleared.
-  LineCutter(std::string_view text, TextStore& store, bool escaped)
+  // Cuts the lines of `text` (separated by CR LF), which must stay as it is while the cutter
+  // lives.
+  LineCutter(std::string_view text, bool escaped)
       : line_(text.data()),
         end_(text.data() + text.size()),
         done_(text.empty()),
-        escaped_(escaped),
-        store_(store) {}
+        escaped_(escaped) {}
 
   // The next line's tokens; false when no line is left (a text without characters has none).
   bool Next(LineView& line);
@@ -67,10 +62,10 @@ class LineCutter {
   const char* const end_;
   bool done_;
   bool escaped_;  // the text's characters are read as escaped bytes
-  TextStore& store_;
   std::vector<std::string_view> operands_;
-  LineTokens tokens_;       // of a line that is not simple
-  std::string normalised_;  // an operand that NormaliseOperand rewrites
+  LineTokens tokens_;  // of a line that is not simple
+  // The operands of a simple line that NormaliseOperand rewrites, by their place in the line.
+  std::vector<std::string> normalised_;
 };
 
 }  // namespace brisel

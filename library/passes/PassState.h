@@ -102,15 +102,10 @@ class StatementList {
 
   // The text of a number; 0 is the empty text.
   std::string_view Text(TextId id) const { return texts_[id].Text(); }
-  // The number of `text`, which must outlive the list's next Clear (a view of the source, or of
-  // Keep); a text not seen before is given the next number.
+  // The number of `text`; a text not seen before is kept, and given the next number. The list
+  // keeps its texts together, apart from the source: the passes after the first read them in
+  // a few pages, and never the source.
   TextId Intern(std::string_view text) {
-    const std::uint64_t hash = HashText(text);
-    const TextId found = FindText(text, hash);
-    return found != kNoText ? found : NewText(text, hash);
-  }
-  // The same for a text that need not outlive anything: a new one is kept first.
-  TextId InternCopy(std::string_view text) {
     const std::uint64_t hash = HashText(text);
     const TextId found = FindText(text, hash);
     return found != kNoText ? found : NewText(Keep(text), hash);
@@ -123,8 +118,8 @@ class StatementList {
     if (!texts_[id].hasReference) return id;
     TextId sized = texts_[id].sized[shortForm];
     if (sized == kNoText) {
-      sized = InternCopy(render(Text(id), shortForm));
-      texts_[id].sized[shortForm] = sized;  // after InternCopy, which may move the entries
+      sized = Intern(render(Text(id), shortForm));
+      texts_[id].sized[shortForm] = sized;  // after Intern, which may move the entries
     }
     return sized;
   }
@@ -146,17 +141,15 @@ class StatementList {
   }
   std::string_view LabelOf(const Statement& st) const { return Text(st.Label); }
   std::string_view MnemonicOf(const Statement& st) const { return Text(MnemonicId(st)); }
-  // Gives `st` the mnemonic numbered `mnemonic` and the operands `texts`, which are numbered by
-  // Intern when they are `lasting`, else by InternCopy. They are kept in a row: the mnemonic's
-  // number, then the operands'. A statement never given texts has the empty mnemonic and no
-  // operands.
+  // Gives `st` the mnemonic numbered `mnemonic` and the operands `texts`, numbered by Intern.
+  // They are kept in a row: the mnemonic's number, then the operands'. A statement never given
+  // texts has the empty mnemonic and no operands.
   template <typename Texts>
-  void SetTexts(Statement& st, TextId mnemonic, const Texts& texts, bool lasting) {
+  void SetTexts(Statement& st, TextId mnemonic, const Texts& texts) {
     st.Texts = static_cast<std::uint32_t>(textIds_.size());
     st.OperandCount = static_cast<Int16>(std::size(texts));
     textIds_.push_back(mnemonic);
-    for (const std::string_view text : texts)
-      textIds_.push_back(lasting ? Intern(text) : InternCopy(text));
+    for (const std::string_view text : texts) textIds_.push_back(Intern(text));
   }
 
   void Clear();
@@ -183,7 +176,6 @@ class StatementList {
 
   // Room that lives until the next Clear, for the statements' texts.
   std::string_view Keep(std::string_view text) { return store_.Keep(text); }
-  TextStore& Texts() { return store_; }
 
  private:
   static constexpr TextId kNoText = ~TextId{0};

@@ -249,7 +249,7 @@ std::size_t ResolveSymbols(PassState& s, ReferencePlans& references) {
             AppendRenderedOperand(rendered, op, value, st.ShortForm);
           else
             AppendPlannedOperand(rendered, op, spans, value, st.ShortForm);
-          id = s.Statements.InternCopy(rendered);
+          id = s.Statements.Intern(rendered);
         }
       } catch (...) {
         // A fault while the value is worked out and written (a displacement beyond 16 bits, no

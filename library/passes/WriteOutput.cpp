@@ -84,7 +84,7 @@ EncodingId EncodeWrittenText(PassState& s, const Statement& st, TextBuffer& text
 void WriteGivenValue(PassState& s, const Statement& st, const GivenValue* given) {
   if (given == nullptr) return;
   s.Statements.OperandIds(st)[given->operand] =
-      s.Statements.InternCopy(WriteOperand(given->address, given->value, st.ShortForm).View());
+      s.Statements.Intern(WriteOperand(given->address, given->value, st.ShortForm).View());
 }
 
 // The encoding of the statement as pass 3 left it: the sizing encoding when that text is final,

@@ -45,8 +45,7 @@ std::vector<Tokens> Cut(std::string_view text, bool escaped,
                         const std::function<void(const LineView&)>& look = {},
                         bool skipBlank = false) {
   std::vector<Tokens> out;
-  TextStore store;
-  LineCutter cutter(text, store, escaped);
+  LineCutter cutter(text, escaped);
   for (LineView v;;) {
     while (skipBlank && cutter.SkipBlankLine()) out.push_back({"", "", {""}, false});
     if (!cutter.Next(v)) break;
@@ -304,8 +303,7 @@ TEST(FindLineFeed, FindsTheFirstLineFeed) {
 
 // After the last line the cutter has no more, however often it is asked.
 TEST(LineCutter, EndsAfterTheLastLine) {
-  TextStore store;
-  LineCutter cutter("a\r\nb", store, false);
+  LineCutter cutter("a\r\nb", false);
   LineView v;
   ASSERT_TRUE(cutter.Next(v));
   EXPECT_EQ(v.Mnemonic, "a");

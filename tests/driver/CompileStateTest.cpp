@@ -108,24 +108,28 @@ TEST(StatementList, FindsTheFirstStatementWithALabel) {
 }
 
 // Each different text has one number, whoever holds its bytes, through the index's growth and a
-// Clear; the numbers give the texts back.
+// Clear; the numbers give the texts back, from copies of the list's own.
 TEST(StatementList, GivesEveryDifferentTextOneNumber) {
   StatementList list;
   EXPECT_EQ(list.Intern(""), 0u);
   std::vector<std::string> texts;
   for (int i = 0; i < 20000; ++i) texts.push_back("t" + std::to_string(i * 7919 % 20011));
   std::vector<TextId> ids;
-  for (const std::string& text : texts) ids.push_back(list.InternCopy(text));
+  for (const std::string& text : texts) ids.push_back(list.Intern(text));
   for (std::size_t i = 0; i < texts.size(); ++i) {
     const std::string copy = texts[i];  // other bytes, the same text
-    EXPECT_EQ(list.InternCopy(copy), ids[i]) << copy;
+    EXPECT_EQ(list.Intern(copy), ids[i]) << copy;
     EXPECT_EQ(list.Text(ids[i]), texts[i]);
   }
   std::sort(ids.begin(), ids.end());
   EXPECT_EQ(std::adjacent_find(ids.begin(), ids.end()), ids.end());  // no two share a number
+  std::string scratch = "kept";
+  const TextId kept = list.Intern(scratch);
+  scratch.replace(0, 4, "gone");  // the same bytes written over
+  EXPECT_EQ(list.Text(kept), "kept");
   list.Clear();
   EXPECT_EQ(list.Intern(""), 0u);
-  EXPECT_EQ(list.InternCopy("t1"), 1u);  // numbering starts again
+  EXPECT_EQ(list.Intern("t1"), 1u);  // numbering starts again
 }
 
 // A statement's kind and whether it holds a reference come from its texts; its mnemonic and
@@ -148,7 +152,7 @@ TEST(StatementList, KnowsStatementsByTheirTexts) {
   };
   for (const auto& row : rows) {
     Statement st;
-    list.SetTexts(st, list.Intern(row.mnemonic), row.operands, true);
+    list.SetTexts(st, list.Intern(row.mnemonic), row.operands);
     ASSERT_TRUE(list.Append(st));
     const Statement& added = list.Items().back();
     EXPECT_EQ(added.Kind, row.kind) << row.mnemonic;
@@ -159,7 +163,7 @@ TEST(StatementList, KnowsStatementsByTheirTexts) {
       EXPECT_EQ(list.Operand(added, k), row.operands[k]);
   }
   Statement& mov = list.Items()[4];
-  list.OperandIds(mov)[1] = list.InternCopy("w[0123+bx]");
+  list.OperandIds(mov)[1] = list.Intern("w[0123+bx]");
   EXPECT_EQ(list.Operand(mov, 0), "ax");
   EXPECT_EQ(list.Operand(mov, 1), "w[0123+bx]");
   EXPECT_EQ(list.MnemonicOf(mov), "mov");
