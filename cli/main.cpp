@@ -7,6 +7,7 @@
 #include <array>
 #include <charconv>
 #include <concepts>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -268,9 +269,10 @@ int Compile(const std::vector<std::string_view>& args) {
   CompileState& state = brisel::State();
   try {
     if (options->source == "-") {
-      state.Source = platform::ReadDescriptorBytes(STDIN_FILENO, "standard input");
-      platform::NormaliseLineEnds(state.Source);
-      if (state.Source.size() >= kLargeSource) PrepareHeap();
+      std::string bytes = platform::ReadDescriptorBytes(STDIN_FILENO, "standard input");
+      platform::NormaliseLineEnds(bytes);
+      if (bytes.size() >= kLargeSource) PrepareHeap();
+      state.Source = std::move(bytes);
     } else {
       const std::u16string source = FromUtf8(options->source);
       const std::optional<std::uint64_t> size = platform::RegularFileSize(source);
@@ -279,7 +281,7 @@ int Compile(const std::vector<std::string_view>& args) {
         return 2;
       }
       if (*size >= kLargeSource) PrepareHeap();
-      state.Source = platform::ReadTextLines(source);
+      state.Source = platform::SourceBytes::ReadTextFile(source);
     }
   } catch (const platform::FileTooLarge& e) {
     err << "brisel: " << e.what() << '\n';
@@ -368,6 +370,10 @@ int Run(const std::vector<std::string_view>& args) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A large source is mapped under a read lease (see SourceBytes): a process that opens it to
+  // write waits for the compile to end, and its lease break, signalled with SIGIO, is not to end
+  // this one. The command does no signalled I/O of its own.
+  std::signal(SIGIO, SIG_IGN);
   int status = Run({argv + 1, argv + argc});
   // The compile state of a large program takes a while to take apart, and the process is ending
   // anyway: the output is flushed and the process leaves without it.

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "library/passes/PassState.h"
+#include "platform/files/SourceBytes.h"
 
 namespace brisel {
 
@@ -10,7 +11,7 @@ struct CompileState : PassState {
   std::u16string SourceText;  // the text handed over through the interface
   // What pass 1 reads: the bytes of the source file, or of SourceText as EncodeSourceText gives
   // them (SourceEscaped tells which).
-  std::string Source;
+  platform::SourceBytes Source;
   std::u16string OutputPath;
 };
 

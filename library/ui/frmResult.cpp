@@ -3,7 +3,6 @@
 #include <QLabel>
 #include <QMessageBox>
 
-#include "library/driver/CompileState.h"
 #include "library/server/WindowsModule.h"
 #include "library/strings/StringTable.h"
 #include "library/ui/FormStyle.h"

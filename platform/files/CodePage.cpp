@@ -93,12 +93,22 @@ std::u16string Decode1251(std::string_view bytes) {
   return out;
 }
 
-void NormaliseLineEnds(std::string& bytes) {
-  if (bytes.starts_with(kByteOrderMark)) bytes.erase(0, kByteOrderMark.size());
+std::size_t ByteOrderMarkSize(std::string_view bytes) {
+  return bytes.starts_with(kByteOrderMark) ? kByteOrderMark.size() : 0;
+}
+
+void MakeLoneReturnsFeeds(std::span<char> bytes) {
   // Lone CRs are rare (old files); most files have none, and are passed over at once.
-  for (std::size_t at = bytes.find('\r'); at != std::string::npos; at = bytes.find('\r', at + 1)) {
-    if (at + 1 == bytes.size() || bytes[at + 1] != '\n') bytes[at] = '\n';
+  const std::string_view text(bytes.data(), bytes.size());
+  for (std::size_t at = text.find('\r'); at != std::string_view::npos;
+       at = text.find('\r', at + 1)) {
+    if (at + 1 == text.size() || text[at + 1] != '\n') bytes[at] = '\n';
   }
+}
+
+void NormaliseLineEnds(std::string& bytes) {
+  bytes.erase(0, ByteOrderMarkSize(bytes));
+  MakeLoneReturnsFeeds(bytes);
   if (!bytes.empty() && bytes.back() != '\n') bytes += '\n';
 }
 

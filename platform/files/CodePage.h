@@ -3,6 +3,7 @@
 // literals use, and UTF-8 for file names and the terminal.
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -21,6 +22,10 @@ std::u16string Decode1251(std::string_view bytes);
 // byte-order mark at its start dropped, a CR that no LF follows made a LF, and a LF put behind a
 // last line that has no line end. A line then ends at a LF, or at a CR LF pair.
 void NormaliseLineEnds(std::string& bytes);
+// Its two steps for bytes that are not a string of their own: the size of the byte-order mark
+// that starts them (0 for none), and each CR that no LF follows made a LF.
+std::size_t ByteOrderMarkSize(std::string_view bytes);
+void MakeLoneReturnsFeeds(std::span<char> bytes);
 
 // The file's characters as one text whose lines each end with CR LF: a line of the file ends at
 // CR LF, CR or LF, and a UTF-8 byte-order mark at its start is skipped.

@@ -212,12 +212,6 @@ std::string ReadDescriptorBytes(int descriptor, std::string_view name) {
   return ReadAll(descriptor, name);
 }
 
-std::string ReadTextLines(std::u16string_view path) {
-  std::string bytes = ReadFileBytes(path);
-  NormaliseLineEnds(bytes);
-  return bytes;
-}
-
 TextLines::TextLines(std::string_view bytes) : bytes_(bytes) {
   if (bytes_.starts_with("\xEF\xBB\xBF")) pos_ = 3;
 }

@@ -41,10 +41,6 @@ std::string ReadFileBytes(std::u16string_view path);
 // The same of an open descriptor, such as standard input; `name` is what messages call it.
 std::string ReadDescriptorBytes(int descriptor, std::string_view name);
 
-// A whole Windows-1251 text file as NormaliseLineEnds makes it; at most kMaxFileBytes; throws
-// FileError.
-std::string ReadTextLines(std::u16string_view path);
-
 // True for an existing regular file (or a link to one); false for anything else. Never throws.
 bool IsRegularFile(std::u16string_view path) noexcept;
 

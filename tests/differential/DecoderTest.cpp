@@ -1,6 +1,7 @@
 // Reading a source file: the bytes that the compiler reads and the characters of its lines,
 // against a plain reading byte by byte.
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <algorithm>
 #include <random>
@@ -12,6 +13,8 @@
 #include "library/passes/BuildStatements.h"
 #include "platform/files/CodePage.h"
 #include "platform/files/FileSystem.h"
+#include "platform/files/SourceBytes.h"
+#include "support/IgnoredSignal.h"
 #include "support/TempFolder.h"
 
 namespace platform {
@@ -133,7 +136,8 @@ TEST(CodePage, EveryStartOfEdgeTextsReadsAsItsBytes) {
 // chunks, with a CR LF pair and a byte outside ASCII cut by every chunk size up to 64 KB, gives
 // the bytes a byte-by-byte reading gives; so do an empty file and one that is only the byte-order
 // mark. The lines that pass 1 cuts from those bytes are the ones that the reader of an include
-// file's lines gives, and an empty last one.
+// file's lines gives, and an empty last one. The command's reading, which maps a large file,
+// gives the same bytes and leaves the file as it was.
 TEST(CodePage, FileReadsAsItsBytesOneByOne) {
   testing_support::TempFolder folder;
   std::string bytes = "\xEF\xBB\xBFstart:\n";
@@ -145,15 +149,35 @@ TEST(CodePage, FileReadsAsItsBytesOneByOne) {
   }
   while (bytes.size() < 300 * 1024) bytes += "mov ax,5\r\n";
   bytes += "end";
-  const std::pair<std::string, std::string> files[] = {{"long.asm", bytes},
-                                                       {"empty.asm", ""},
-                                                       {"mark.asm", "\xEF\xBB\xBF"},
-                                                       {"a.asm", "a"},
-                                                       {"cr.asm", "a\rb\r\r\nc\r"}};
-  for (const auto& [name, content] : files) {
+  // Files that the command maps: a lone CR at the end of a page and at the start of the next,
+  // written in the mapping and never in the file; a file that fills its last pages, with its
+  // line end and without.
+  std::string pages = std::string(kMark) + std::string(20 * 4096 - kMark.size(), 'x');
+  pages[4095] = pages[4096] = '\r';
+  pages[8191] = '\r';
+  pages[8192] = '\n';
+  const std::string filled = pages.substr(kMark.size(), 16 * 4096);
+  const struct {
+    std::string name, content;
+    bool mapped;
+  } files[] = {
+      {"long.asm", bytes, true},           {"empty.asm", "", false},
+      {"mark.asm", "\xEF\xBB\xBF", false}, {"a.asm", "a", false},
+      {"cr.asm", "a\rb\r\r\nc\r", false},  {"pages.asm", pages + "\r", true},
+      {"filled.asm", filled, false},       {"filledlf.asm", filled.substr(1) + "\n", true}};
+  for (const auto& [name, content, mapped] : files) {
     folder.Write(name, content);
-    const std::string read = ReadTextLines(FromUtf8(name));
+    const SourceBytes plain = SourceBytes::ReadTextFile(FromUtf8(name));
+    ASSERT_FALSE(plain.Mapped());
+    const std::string read(plain.View());
     EXPECT_TRUE(read == ByteByByte(content)) << name;
+    {
+      const testing_support::IgnoredSignal leaseBreaks(SIGIO);
+      const SourceBytes source = SourceBytes::ReadTextFile(FromUtf8(name));
+      EXPECT_TRUE(source.View() == read) << name;
+      EXPECT_EQ(source.Mapped(), mapped) << name;
+    }
+    EXPECT_TRUE(folder.Read(name) == content) << name;
     std::vector<std::string_view> lines;
     const std::string raw = ReadFileBytes(FromUtf8(name));
     TextLines reader(raw);
@@ -161,7 +185,7 @@ TEST(CodePage, FileReadsAsItsBytesOneByOne) {
     if (!read.empty()) lines.emplace_back();
     EXPECT_TRUE(brisel::SourceLines(read) == lines) << name;
   }
-  EXPECT_THROW(ReadTextLines(u"missing.asm"), FileError);
+  EXPECT_THROW(SourceBytes::ReadTextFile(u"missing.asm"), FileError);
   EXPECT_THROW(ReadFileBytes(u"missing.asm"), FileError);
 }
 

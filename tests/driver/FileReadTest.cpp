@@ -3,17 +3,23 @@
 #include <gtest/gtest.h>
 #include <pthread.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 
 #include "platform/files/CodePage.h"
 #include "platform/files/FileSystem.h"
+#include "platform/files/SourceBytes.h"
+#include "support/IgnoredSignal.h"
 #include "support/TempFolder.h"
 
 namespace platform {
@@ -28,7 +34,11 @@ TEST(BoundedReads, AFileLargerThanTheBoundIsRefused) {
   folder.Write("big.inc", "");
   fs::resize_file(folder.File("big.inc"), kMaxFileBytes + 1);
   EXPECT_THROW(ReadFileBytes(u"big.inc"), FileTooLarge);
-  EXPECT_THROW(ReadTextLines(u"big.inc"), FileTooLarge);
+  EXPECT_THROW(SourceBytes::ReadTextFile(u"big.inc"), FileTooLarge);
+  {
+    const testing_support::IgnoredSignal leaseBreaks(SIGIO);
+    EXPECT_THROW(SourceBytes::ReadTextFile(u"big.inc"), FileTooLarge);
+  }
   fs::resize_file(folder.File("big.inc"), 1000);
   EXPECT_EQ(ReadFileBytes(u"big.inc"), std::string(1000, '\0'));
 }
@@ -51,6 +61,72 @@ TEST(BoundedReads, AFileThatNeverEndsStopsAtTheBound) {
   });
   EXPECT_THROW(ReadFileBytes(u"endless"), FileTooLarge);
   writer.join();
+}
+
+// Whether a lease on the file is being broken: /proc/locks then shows the lease as breaking.
+bool LeaseBreaking(const std::string& path) {
+  struct stat info {};
+  if (stat(path.c_str(), &info) != 0) return false;
+  const std::string inode = ":" + std::to_string(info.st_ino) + " ";
+  std::ifstream locks("/proc/locks");
+  for (std::string line; std::getline(locks, line);) {
+    if (line.find("LEASE") != std::string::npos && line.find("BREAK") != std::string::npos &&
+        line.find(inode) != std::string::npos)
+      return true;
+  }
+  return false;
+}
+
+// While the command reads a mapped source, a process that opens the file to cut it waits: what
+// is read stays the file's bytes, and the writer goes on once the source is let go.
+TEST(MappedSource, AWriterWaitsUntilTheSourceIsLetGo) {
+  TempFolder folder;
+  const testing_support::IgnoredSignal leaseBreaks(SIGIO);
+  const std::string content(200 * 1000, 'n');  // its last page not full
+  folder.Write("big.asm", content);
+  auto source = std::make_unique<SourceBytes>(SourceBytes::ReadTextFile(u"big.asm"));
+  ASSERT_TRUE(source->Mapped());
+  // A program of its own, which has none of this one's descriptors (a copy of the source's would
+  // hold the lease for it).
+  pid_t writer = 0;
+  const char* const argv[] = {"sh", "-c", "printf 'nop\\n' > big.asm", nullptr};
+  ASSERT_EQ(posix_spawnp(&writer, "sh", nullptr, nullptr, const_cast<char* const*>(argv), environ),
+            0);
+  bool waiting = false;
+  for (int i = 0; i < 1000 && !waiting; ++i) {
+    waiting = LeaseBreaking(folder.File("big.asm"));
+    if (!waiting) usleep(10000);
+  }
+  EXPECT_TRUE(waiting);
+  EXPECT_TRUE(source->View() == content + "\n");  // every page readable, none cut
+  source.reset();
+  int status = 0;
+  ASSERT_EQ(waitpid(writer, &status, 0), writer);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(folder.Read("big.asm"), "nop\n");
+}
+
+// A large file is read instead of mapped where a writer could not be made to wait, or its
+// waiting would end the process: the file is open for writing, or SIGIO is not ignored.
+TEST(MappedSource, IsReadWhereNoLeaseHolds) {
+  TempFolder folder;
+  const std::string content(200 * 1000, 'n');  // its last page not full
+  folder.Write("big.asm", content);
+  {
+    const SourceBytes source = SourceBytes::ReadTextFile(u"big.asm");
+    EXPECT_FALSE(source.Mapped());
+    EXPECT_TRUE(source.View() == content + "\n");
+  }
+  const testing_support::IgnoredSignal leaseBreaks(SIGIO);
+  const int open = ::open("big.asm", O_WRONLY);
+  ASSERT_GE(open, 0);
+  {
+    const SourceBytes source = SourceBytes::ReadTextFile(u"big.asm");
+    EXPECT_FALSE(source.Mapped());
+    EXPECT_TRUE(source.View() == content + "\n");
+  }
+  close(open);
+  EXPECT_TRUE(SourceBytes::ReadTextFile(u"big.asm").Mapped());
 }
 
 TEST(ReadErrors, NameTheFileAndTheReason) {
