@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <random>
 #include <string>
@@ -80,6 +81,22 @@ void WriteThrough(const std::string& path, std::span<const std::uint8_t> bytes) 
   if (!fd.Close()) throw WriteError(path, errno);
 }
 
+// Eight letters for a temporary file's name, from the system's random bytes: one call, where a
+// std::random_device first asks the processor what it offers, which a virtual machine answers in
+// some 26 us.
+std::string RandomLetters() {
+  static constexpr char kLetters[] =
+      "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  std::array<unsigned char, 8> bytes{};
+  if (getentropy(bytes.data(), bytes.size()) != 0) {
+    std::random_device random;
+    for (unsigned char& b : bytes) b = static_cast<unsigned char>(random());
+  }
+  std::string letters;
+  for (const unsigned char b : bytes) letters += kLetters[b % (sizeof kLetters - 1)];
+  return letters;
+}
+
 // A new file beside `path`, hidden, with a name of its own; removed when it goes unless kept.
 class TemporaryFile {
  public:
@@ -88,13 +105,8 @@ class TemporaryFile {
     const std::string folder = slash == std::string::npos ? "" : path.substr(0, slash + 1);
     // Short enough for any file system's longest name.
     const std::string base = path.substr(folder.size(), 200);
-    static constexpr char kLetters[] =
-        "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    std::random_device random;
-    std::uniform_int_distribution<std::size_t> pick(0, sizeof kLetters - 2);
     for (int attempt = 0; attempt < 100; ++attempt) {
-      std::string name = folder + "." + base + ".";
-      for (int i = 0; i < 8; ++i) name += kLetters[pick(random)];
+      std::string name = folder + "." + base + "." + RandomLetters();
       // O_EXCL: a name that is taken, by a link too, is never opened.
       fd_ = Descriptor(::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
       if (fd_) {
