@@ -1,6 +1,8 @@
 // brisel: the assembler for terminals and build scripts.
+#include <fcntl.h>
 #include <malloc.h>
 #include <sys/mman.h>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -26,6 +28,7 @@
 #include "library/encoder/InstructionTable.h"
 #include "library/strings/StringTable.h"
 #include "platform/files/CodePage.h"
+#include "platform/files/Descriptor.h"
 #include "platform/files/FileSystem.h"
 #include "platform/files/OutputFile.h"
 
@@ -239,7 +242,19 @@ int WriteReports(const Options& o) {
 // huge pages are faster, by a sixth at 30,000). Nothing depends on it but speed.
 constexpr std::uint64_t kLargeSource = 128 * 1024;
 
-void PrepareHeap() {
+// Whether fresh memory may come in huge pages: the system offers them to regions that ask (its
+// transparent huge pages are not "never"), and the process has not turned them off.
+bool HugePagesOffered() {
+  if (prctl(PR_GET_THP_DISABLE, 0, 0, 0, 0) == 1) return false;
+  const platform::Descriptor setting(
+      ::open("/sys/kernel/mm/transparent_hugepage/enabled", O_RDONLY | O_CLOEXEC));
+  std::array<char, 64> text{};
+  const ssize_t n = setting ? ::read(setting.Get(), text.data(), text.size() - 1) : -1;
+  return n > 0 && std::string_view(text.data()).find("[never]") == std::string_view::npos;
+}
+
+// Prepares the heap; true when it grows on huge pages.
+bool PrepareHeap() {
   constexpr std::size_t kHugePage = 2 << 20;
   // Large blocks come from the heap as well (32 MB is the most allowed).
   mallopt(M_MMAP_THRESHOLD, 32 << 20);
@@ -251,14 +266,16 @@ void PrepareHeap() {
   auto* const after = static_cast<char*>(sbrk(0));
   const auto start = (reinterpret_cast<std::uintptr_t>(before) + kHugePage - 1) & ~(kHugePage - 1);
   const auto end = reinterpret_cast<std::uintptr_t>(after) & ~(kHugePage - 1);
-  if (end <= start) return;
-  madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
+  if (end <= start) return false;
+  const bool huge = madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE) == 0 &&
+                    HugePagesOffered();
   // The heap would hand out its first blocks from the room before the first whole huge page, in
   // small pages that fault one at a time: that room is taken once and never touched.
   const auto head = start - reinterpret_cast<std::uintptr_t>(before);
   if (head > 0) {
     [[maybe_unused]] void* volatile skipped = std::malloc(head);
   }
+  return huge;
 }
 
 int Compile(const std::vector<std::string_view>& args) {
@@ -280,8 +297,12 @@ int Compile(const std::vector<std::string_view>& args) {
         err << "brisel: cannot read " << options->source << ": not a readable file\n";
         return 2;
       }
-      if (*size >= kLargeSource) PrepareHeap();
-      state.Source = platform::SourceBytes::ReadTextFile(source);
+      const bool hugeHeap = *size >= kLargeSource && PrepareHeap();
+      // A heap on huge pages takes the source in at little cost, and its pages have room for it;
+      // elsewhere a copy would fault page by page, and the file's pages are mapped instead.
+      using Reading = platform::SourceBytes::Reading;
+      state.Source = platform::SourceBytes::ReadTextFile(
+          source, hugeHeap ? Reading::Copy : Reading::MapWhereLeased);
     }
   } catch (const platform::FileTooLarge& e) {
     err << "brisel: " << e.what() << '\n';

@@ -71,12 +71,13 @@ std::optional<std::size_t> LeasedSize(int fd) {
 
 }  // namespace
 
-SourceBytes SourceBytes::ReadTextFile(std::u16string_view path) {
+SourceBytes SourceBytes::ReadTextFile(std::u16string_view path, Reading reading) {
   const std::string native = NativePath(path);
   Descriptor fd(::open(native.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
   if (!fd) throw FileError(Describe("read", native, errno));
 #if defined(__linux__)
-  if (const std::optional<std::size_t> size = LeasedSize(fd.Get())) {
+  if (const std::optional<std::size_t> size =
+          reading == Reading::MapWhereLeased ? LeasedSize(fd.Get()) : std::nullopt) {
     // Private and writable: what NormaliseLineEnds changes is copied, page by page, and the file
     // stays as it is.
     void* const base = mmap(nullptr, *size, PROT_READ | PROT_WRITE, MAP_PRIVATE, fd.Get(), 0);

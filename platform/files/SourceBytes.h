@@ -19,14 +19,17 @@ class SourceBytes {
   SourceBytes& operator=(SourceBytes&& other) noexcept;
   ~SourceBytes() { Unmap(); }
 
+  // How a file is read: copied into bytes of their own, or mapped where that is allowed.
+  enum class Reading { Copy, MapWhereLeased };
+
   // A whole Windows-1251 text file as NormaliseLineEnds makes it, at most kMaxFileBytes; throws
-  // FileError (FileTooLarge past that) as ReadFileBytes does. A regular file of
-  // kMappedFrom bytes or more is mapped when the process ignores SIGIO and the system grants a
+  // FileError (FileTooLarge past that) as ReadFileBytes does. With MapWhereLeased, a regular file
+  // of kMappedFrom bytes or more is mapped when the process ignores SIGIO and the system grants a
   // read lease on it: while the bytes live, a process that opens the file to write it or cuts it
   // waits (the lease's break is signalled with SIGIO, which must not end the process). Mapped
   // bytes never change under the compile, and a file cut short cannot fault its reader. Any other
   // file is read.
-  static SourceBytes ReadTextFile(std::u16string_view path);
+  static SourceBytes ReadTextFile(std::u16string_view path, Reading reading);
 
   std::string_view View() const { return base_ ? mapped_ : std::string_view(owned_); }
   operator std::string_view() const { return View(); }  // NOLINT: read as a text

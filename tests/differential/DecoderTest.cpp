@@ -165,15 +165,16 @@ TEST(CodePage, FileReadsAsItsBytesOneByOne) {
       {"mark.asm", "\xEF\xBB\xBF", false}, {"a.asm", "a", false},
       {"cr.asm", "a\rb\r\r\nc\r", false},  {"pages.asm", pages + "\r", true},
       {"filled.asm", filled, false},       {"filledlf.asm", filled.substr(1) + "\n", true}};
+  const testing_support::IgnoredSignal leaseBreaks(SIGIO);
   for (const auto& [name, content, mapped] : files) {
     folder.Write(name, content);
-    const SourceBytes plain = SourceBytes::ReadTextFile(FromUtf8(name));
-    ASSERT_FALSE(plain.Mapped());
-    const std::string read(plain.View());
+    const SourceBytes copy = SourceBytes::ReadTextFile(FromUtf8(name), SourceBytes::Reading::Copy);
+    ASSERT_FALSE(copy.Mapped());
+    const std::string read(copy.View());
     EXPECT_TRUE(read == ByteByByte(content)) << name;
     {
-      const testing_support::IgnoredSignal leaseBreaks(SIGIO);
-      const SourceBytes source = SourceBytes::ReadTextFile(FromUtf8(name));
+      const SourceBytes source =
+          SourceBytes::ReadTextFile(FromUtf8(name), SourceBytes::Reading::MapWhereLeased);
       EXPECT_TRUE(source.View() == read) << name;
       EXPECT_EQ(source.Mapped(), mapped) << name;
     }
@@ -185,7 +186,7 @@ TEST(CodePage, FileReadsAsItsBytesOneByOne) {
     if (!read.empty()) lines.emplace_back();
     EXPECT_TRUE(brisel::SourceLines(read) == lines) << name;
   }
-  EXPECT_THROW(SourceBytes::ReadTextFile(u"missing.asm"), FileError);
+  EXPECT_THROW(SourceBytes::ReadTextFile(u"missing.asm", SourceBytes::Reading::Copy), FileError);
   EXPECT_THROW(ReadFileBytes(u"missing.asm"), FileError);
 }
 

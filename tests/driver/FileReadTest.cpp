@@ -27,6 +27,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing_support::TempFolder;
+constexpr SourceBytes::Reading kMap = SourceBytes::Reading::MapWhereLeased;
 
 TEST(BoundedReads, AFileLargerThanTheBoundIsRefused) {
   TempFolder folder;
@@ -34,10 +35,10 @@ TEST(BoundedReads, AFileLargerThanTheBoundIsRefused) {
   folder.Write("big.inc", "");
   fs::resize_file(folder.File("big.inc"), kMaxFileBytes + 1);
   EXPECT_THROW(ReadFileBytes(u"big.inc"), FileTooLarge);
-  EXPECT_THROW(SourceBytes::ReadTextFile(u"big.inc"), FileTooLarge);
+  EXPECT_THROW(SourceBytes::ReadTextFile(u"big.inc", kMap), FileTooLarge);
   {
     const testing_support::IgnoredSignal leaseBreaks(SIGIO);
-    EXPECT_THROW(SourceBytes::ReadTextFile(u"big.inc"), FileTooLarge);
+    EXPECT_THROW(SourceBytes::ReadTextFile(u"big.inc", kMap), FileTooLarge);
   }
   fs::resize_file(folder.File("big.inc"), 1000);
   EXPECT_EQ(ReadFileBytes(u"big.inc"), std::string(1000, '\0'));
@@ -84,7 +85,7 @@ TEST(MappedSource, AWriterWaitsUntilTheSourceIsLetGo) {
   const testing_support::IgnoredSignal leaseBreaks(SIGIO);
   const std::string content(200 * 1000, 'n');  // its last page not full
   folder.Write("big.asm", content);
-  auto source = std::make_unique<SourceBytes>(SourceBytes::ReadTextFile(u"big.asm"));
+  auto source = std::make_unique<SourceBytes>(SourceBytes::ReadTextFile(u"big.asm", kMap));
   ASSERT_TRUE(source->Mapped());
   // A program of its own, which has none of this one's descriptors (a copy of the source's would
   // hold the lease for it).
@@ -113,7 +114,7 @@ TEST(MappedSource, IsReadWhereNoLeaseHolds) {
   const std::string content(200 * 1000, 'n');  // its last page not full
   folder.Write("big.asm", content);
   {
-    const SourceBytes source = SourceBytes::ReadTextFile(u"big.asm");
+    const SourceBytes source = SourceBytes::ReadTextFile(u"big.asm", kMap);
     EXPECT_FALSE(source.Mapped());
     EXPECT_TRUE(source.View() == content + "\n");
   }
@@ -121,12 +122,12 @@ TEST(MappedSource, IsReadWhereNoLeaseHolds) {
   const int open = ::open("big.asm", O_WRONLY);
   ASSERT_GE(open, 0);
   {
-    const SourceBytes source = SourceBytes::ReadTextFile(u"big.asm");
+    const SourceBytes source = SourceBytes::ReadTextFile(u"big.asm", kMap);
     EXPECT_FALSE(source.Mapped());
     EXPECT_TRUE(source.View() == content + "\n");
   }
   close(open);
-  EXPECT_TRUE(SourceBytes::ReadTextFile(u"big.asm").Mapped());
+  EXPECT_TRUE(SourceBytes::ReadTextFile(u"big.asm", kMap).Mapped());
 }
 
 TEST(ReadErrors, NameTheFileAndTheReason) {
