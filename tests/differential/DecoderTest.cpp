@@ -190,5 +190,31 @@ TEST(CodePage, FileReadsAsItsBytesOneByOne) {
   EXPECT_THROW(ReadFileBytes(u"missing.asm"), FileError);
 }
 
+// Large files of random bytes and line ends, some of them filling their last page: mapped or
+// read, the command's reading gives the bytes a byte-by-byte reading gives, and leaves the file
+// as it was.
+TEST(CodePage, RandomLargeFilesReadAsTheirBytes) {
+  testing_support::TempFolder folder;
+  const testing_support::IgnoredSignal leaseBreaks(SIGIO);
+  std::mt19937 rng(11);
+  const char alphabet[] = {'a', 'a', 'a', '\r', '\n', '\xC0'};
+  int mapped = 0;
+  for (int round = 0; round < 24; ++round) {
+    const std::size_t size = round % 3 == 0 ? (16 + rng() % 4) * 4096 : 65536 + rng() % 20000;
+    std::string bytes(size, 'a');
+    for (char& c : bytes) c = alphabet[rng() % std::size(alphabet)];
+    if (round % 4 == 1) bytes.replace(0, kMark.size(), kMark);
+    folder.Write("r.asm", bytes);
+    {
+      const SourceBytes source =
+          SourceBytes::ReadTextFile(u"r.asm", SourceBytes::Reading::MapWhereLeased);
+      mapped += source.Mapped() ? 1 : 0;
+      ASSERT_TRUE(source.View() == ByteByByte(bytes)) << round;
+    }
+    ASSERT_TRUE(folder.Read("r.asm") == bytes) << round;
+  }
+  EXPECT_GE(mapped, 16);  // at least the files that leave room in their last page
+}
+
 }  // namespace
 }  // namespace platform
