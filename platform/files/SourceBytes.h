@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "platform/files/Descriptor.h"
 
@@ -27,8 +28,9 @@ class SourceBytes {
   // of kMappedFrom bytes or more is mapped when the process ignores SIGIO and the system grants a
   // read lease on it: while the bytes live, a process that opens the file to write it or cuts it
   // waits (the lease's break is signalled with SIGIO, which must not end the process). Mapped
-  // bytes never change under the compile, and a file cut short cannot fault its reader. Any other
-  // file is read.
+  // bytes never change under the compile, and a file cut short cannot fault its reader: the system
+  // ends a lease only when its holder has kept a writer waiting for lease-break-time (45 s by
+  // default), and a compile takes milliseconds. Any other file is read.
   static SourceBytes ReadTextFile(std::u16string_view path, Reading reading);
 
   std::string_view View() const { return base_ ? mapped_ : std::string_view(owned_); }
