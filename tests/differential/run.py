@@ -3,11 +3,15 @@
 exit status, standard output and error, the output bytes, the listing and the make rule, and the
 files of the case folder afterwards (nothing a compile read may change).
 
-    run.py OLD NEW [--cases N] [--first SEED] [--jobs J] [--keep DIR] [--corpus DIR...]
+    run.py OLD NEW [--cases N] [--first SEED] [--jobs J] [--keep DIR] [--large] [--corpus DIR...]
 
 Both commands run in the same folder, one after the other, so that the paths in their messages
 agree. A case that differs is written to DIR (default ./differential-failures) as a folder that
 can be run again by hand, with the two results beside it.
+
+With --large, each generated main text starts with some 70 KB of comment lines (after its
+byte-order mark, if it has one), so that the command maps it rather than reading it, and the
+program's lines follow as they were generated.
 
 With --corpus, the inputs of the compile fuzzer's corpora are the cases instead: each input is
 MAIN%%\nA%%\nB%%\nC, the main text and the files a.inc, b.inc and sub/c.inc, written as they are
@@ -78,7 +82,18 @@ def compare(old, new, case, folder):
     return results
 
 
-def check_case(old, new, seed, folder):
+MARK = b"\xef\xbb\xbf"
+# Lines that the command counts and passes over: enough of them to take a source past the size
+# from which it is mapped (64 KiB), and not to the size from which the heap is prepared (128 KiB).
+PADDING = b";  lines before the program, so that its source is mapped\r\n" * 1200
+
+
+def enlarged(text):
+    mark = MARK if text.startswith(MARK) else b""
+    return mark + PADDING + text[len(mark):]
+
+
+def check_case(old, new, seed, folder, large):
     if seed % 50 == 49:
         text = programs.encode_case(seed)
         args, stdin, files = ["--encode", text], None, {}
@@ -86,15 +101,19 @@ def check_case(old, new, seed, folder):
         case.args, case.files = args, files
     else:
         case = programs.make_case(seed)
+        if large:
+            case.files["main.asm"] = enlarged(case.files["main.asm"])
+            if case.stdin is not None:
+                case.stdin = enlarged(case.stdin)
     return case, compare(old, new, case, folder)
 
 
 def worker(task):
-    old, new, first, count, keep = task
+    old, new, first, count, keep, large = task
     differences = []
     with tempfile.TemporaryDirectory() as folder:
         for seed in range(first, first + count):
-            case, (a, b) = check_case(old, new, seed, folder)
+            case, (a, b) = check_case(old, new, seed, folder, large)
             if a != b:
                 differences.append(seed)
                 save(keep, seed, case, a, b)
@@ -138,6 +157,8 @@ def main():
     parser.add_argument("--first", type=int, default=0)
     parser.add_argument("--jobs", type=int, default=os.cpu_count() or 1)
     parser.add_argument("--keep", default="differential-failures")
+    parser.add_argument("--large", action="store_true",
+                        help="start each main text with comment lines past the mapping size")
     parser.add_argument("--corpus", nargs="+", metavar="DIR",
                         help="compare over the compile fuzzer's inputs in these folders")
     o = parser.parse_args()
@@ -155,7 +176,7 @@ def main():
             total, len(differing), (": " + " ".join(differing[:10])) if differing else ""))
         return 1 if differing else 0
     chunk = 500
-    tasks = [(old, new, s, min(chunk, o.first + o.cases - s), keep)
+    tasks = [(old, new, s, min(chunk, o.first + o.cases - s), keep, o.large)
              for s in range(o.first, o.first + o.cases, chunk)]
     total, differing = 0, []
     with ProcessPoolExecutor(max_workers=o.jobs) as pool:
