@@ -1,5 +1,4 @@
 // brisel: the assembler for terminals and build scripts.
-#include <fcntl.h>
 #include <malloc.h>
 #include <sys/mman.h>
 #include <sys/prctl.h>
@@ -28,7 +27,6 @@
 #include "library/encoder/InstructionTable.h"
 #include "library/strings/StringTable.h"
 #include "platform/files/CodePage.h"
-#include "platform/files/Descriptor.h"
 #include "platform/files/FileSystem.h"
 #include "platform/files/OutputFile.h"
 
@@ -242,18 +240,10 @@ int WriteReports(const Options& o) {
 // huge pages are faster, by a sixth at 30,000). Nothing depends on it but speed.
 constexpr std::uint64_t kLargeSource = 128 * 1024;
 
-// Whether fresh memory may come in huge pages: the system offers them to regions that ask (its
-// transparent huge pages are not "never"), and the process has not turned them off.
-bool HugePagesOffered() {
-  if (prctl(PR_GET_THP_DISABLE, 0, 0, 0, 0) == 1) return false;
-  const platform::Descriptor setting(
-      ::open("/sys/kernel/mm/transparent_hugepage/enabled", O_RDONLY | O_CLOEXEC));
-  std::array<char, 64> text{};
-  const ssize_t n = setting ? ::read(setting.Get(), text.data(), text.size() - 1) : -1;
-  return n > 0 && std::string_view(text.data()).find("[never]") == std::string_view::npos;
-}
-
-// Prepares the heap; true when it grows on huge pages.
+// Prepares the heap; true when it grows on huge pages, as far as the process can tell cheaply:
+// the system takes the advice, and the process has not turned huge pages off. (Whether the system
+// has them set to "never" would take a read of sysfs, which cost 44-50 us; such a system gets
+// the source copied into small pages.)
 bool PrepareHeap() {
   constexpr std::size_t kHugePage = 2 << 20;
   // Large blocks come from the heap as well (32 MB is the most allowed).
@@ -268,7 +258,7 @@ bool PrepareHeap() {
   const auto end = reinterpret_cast<std::uintptr_t>(after) & ~(kHugePage - 1);
   if (end <= start) return false;
   const bool huge = madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE) == 0 &&
-                    HugePagesOffered();
+                    prctl(PR_GET_THP_DISABLE, 0, 0, 0, 0) == 0;
   // The heap would hand out its first blocks from the room before the first whole huge page, in
   // small pages that fault one at a time: that room is taken once and never touched.
   const auto head = start - reinterpret_cast<std::uintptr_t>(before);
