@@ -201,7 +201,7 @@ void ReadIncludeFile(PassState& s, StatementBuilder& builder, const std::u16stri
 
 }  // namespace
 
-std::string HexOfNumber(std::int32_t value) {
+void WriteHexOfNumber(std::int32_t value, std::string& out) {
   constexpr char kDigits[] = "0123456789ABCDEF";
   auto v = static_cast<std::uint32_t>(value);
   std::array<char, 8> digits{};  // written from the end
@@ -212,7 +212,7 @@ std::string HexOfNumber(std::int32_t value) {
   } while (v != 0);
   if (const std::size_t count = digits.size() - first; count == 1 || count == 3)
     digits[--first] = '0';
-  return {digits.data() + first, digits.size() - first};
+  out.assign(digits.data() + first, digits.size() - first);
 }
 
 std::optional<char16_t> LiteralCharacter(std::string_view operand, bool escaped) {
@@ -231,13 +231,13 @@ void NormaliseOperand(std::string_view operand, bool& unencodable, std::string& 
   if (LiteralCharacter(operand, escaped)) {
     std::string_view character = operand.substr(1);
     if (const auto code = SourceCharCode(character, escaped)) {
-      out = HexOfNumber(*code);
+      WriteHexOfNumber(*code, out);
       return;
     }
     unencodable = true;
   } else if (!operand.empty() && operand.front() >= '0' && operand.front() <= '9') {
     if (const auto value = platform::DecimalToInt32(operand)) {
-      out = HexOfNumber(*value);
+      WriteHexOfNumber(*value, out);
       return;
     }
   }

@@ -45,7 +45,8 @@ void NormaliseOperand(std::string_view operand, bool& unencodable, std::string& 
 // The character of a character literal ("x": a quote, one character, a quote), if the operand is
 // one.
 std::optional<char16_t> LiteralCharacter(std::string_view operand, bool escaped);
-std::string HexOfNumber(std::int32_t value);
+// Writes `value` into `out` as NormaliseOperand writes numbers: hexadecimal digits, an even count.
+void WriteHexOfNumber(std::int32_t value, std::string& out);
 
 // The first LF in [p, end), or end.
 inline const char* FindLineFeed(const char* p, const char* end) {
