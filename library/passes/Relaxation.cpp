@@ -89,9 +89,13 @@ class RangeIndex {
   std::vector<int> ids_;
 };
 
+// A statement's place in the list, which holds at most 32767: the arrays by statement take half
+// the room that wider numbers would, and a compile touches that much less memory.
+using Place = std::uint16_t;
+
 struct Span {
-  std::size_t from;    // the statement that holds the reference
-  std::size_t target;  // the statement that carries the label
+  Place from;    // the statement that holds the reference
+  Place target;  // the statement that carries the label
   bool relative;
 };
 
@@ -102,13 +106,13 @@ std::size_t MarkLongStatements(PassState& s, const ReferencePlans& references) {
   const std::size_t n = list.size();
 
   // Where each statement's org segment starts: growth before an org does not move what follows it.
-  std::vector<std::uint32_t> segmentStart(n);
+  std::vector<Place> segmentStart(n);
   std::vector<Span> spans;
-  std::vector<std::size_t> sources;  // the statements that hold spans, in order
+  std::vector<Place> sources;  // the statements that hold spans, in order
   auto plan = references.plans.begin();
   for (std::size_t i = 0, start = 0; i < n; ++i) {
     const Statement& st = list[i];
-    segmentStart[i] = static_cast<std::uint32_t>(start);
+    segmentStart[i] = static_cast<Place>(start);
     const StatementKind kind = st.Kind;
     if (kind == StatementKind::Org) start = i + 1;
     // The operands that refer to a label, as pass 3 reads them; a summed displacement is left to
@@ -118,9 +122,9 @@ std::size_t MarkLongStatements(PassState& s, const ReferencePlans& references) {
     if (!st.HasReference || st.Long || !st.ShortForm || kind != StatementKind::Code) continue;
     for (auto p = first; p != plan; ++p) {
       if (p->summed || !p->hasShortReference || p->target < 0) continue;
-      spans.push_back(
-          {i, static_cast<std::size_t>(p->target), IsRelativeTransfer(s.Statements, st)});
-      if (sources.empty() || sources.back() != i) sources.push_back(i);
+      spans.push_back({static_cast<Place>(i), static_cast<Place>(p->target),
+                       IsRelativeTransfer(s.Statements, st)});
+      if (sources.empty() || sources.back() != i) sources.push_back(static_cast<Place>(i));
     }
   }
 
@@ -160,9 +164,9 @@ std::size_t MarkLongStatements(PassState& s, const ReferencePlans& references) {
   std::vector<int> work(spans.size());
   for (std::size_t k = 0; k < spans.size(); ++k) work[k] = static_cast<int>(k);
   std::optional<RangeIndex> across;
-  std::vector<std::uint32_t> sourcesBefore;
+  std::vector<Place> sourcesBefore;
   std::size_t count = 0;
-  std::vector<std::size_t> outOfReachNow;
+  std::vector<Place> outOfReachNow;
   while (!work.empty()) {
     outOfReachNow.clear();
     for (int k : work) {
@@ -174,9 +178,9 @@ std::size_t MarkLongStatements(PassState& s, const ReferencePlans& references) {
     }
     work.clear();
     if (outOfReachNow.empty()) break;
-    std::vector<std::size_t> grown;
+    std::vector<Place> grown;
     // The growth of one is not seen by the others of the same round: sizes are read first.
-    for (std::size_t i : outOfReachNow) {
+    for (const Place i : outOfReachNow) {
       if (form[i] == Form::Unknown || form[i] == Form::CanGrow) {
         if (grow(i)) grown.push_back(i);
       }
@@ -186,7 +190,7 @@ std::size_t MarkLongStatements(PassState& s, const ReferencePlans& references) {
       // their places among the sources. Sources before statement i: sourcesBefore[i].
       sourcesBefore.assign(n + 1, 0);
       for (std::size_t i = 0, k = 0; i <= n; ++i) {
-        sourcesBefore[i] = static_cast<std::uint32_t>(k);
+        sourcesBefore[i] = static_cast<Place>(k);
         if (k < sources.size() && sources[k] == i) ++k;
       }
       std::vector<RangeIndex::Range> ranges;
@@ -202,7 +206,7 @@ std::size_t MarkLongStatements(PassState& s, const ReferencePlans& references) {
       }
       across.emplace(sources.size(), ranges);
     }
-    for (std::size_t i : grown) {
+    for (const Place i : grown) {
       across->Across(sourcesBefore[i], [&](int other) {
         if (form[spans[static_cast<std::size_t>(other)].from] != Form::Grown) work.push_back(other);
       });
