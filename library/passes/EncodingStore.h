@@ -54,13 +54,11 @@ class EncodingStore {
     return found == kNone ? nullptr : &valueFields_[found];
   }
 
-  // The encodings made by writing values into a sized encoding, by the sized encoding's number
-  // and the numbers of the operands written (a shape of those numbers).
-  const EncodingId* FindWritten(const Shape& key) const { return written_.Find(key); }
-  EncodingId AddWritten(const Shape& key, const Encoding& encoding, std::size_t textLength) {
-    const EncodingId id = Add(encoding, textLength);
-    written_.Add(key, id);
-    return id;
+  // Keeps an encoding made by writing values into a sized encoding, for a text of
+  // `textLength` characters. Such encodings are not looked for again: writing the values costs
+  // less than a map of them, which would hold nearly one for each statement given a value.
+  EncodingId AddPatched(const Encoding& encoding, std::size_t textLength) {
+    return Add(encoding, textLength);
   }
 
   // The encoding of a shape's sizing text, if the shape was seen.
@@ -70,7 +68,6 @@ class EncodingStore {
   void Clear() {
     index_.Clear();
     shapes_.Clear();
-    written_.Clear();
     valueFields_.clear();
     texts_.Clear();
     count_ = 1;
@@ -103,7 +100,6 @@ class EncodingStore {
 
   TextMap<EncodingId> index_;
   ShapeMap shapes_;
-  ShapeMap written_;
   std::vector<ValueFields> valueFields_;
   TextStore texts_;  // the keys of index_
   std::vector<std::unique_ptr<Block>> blocks_;

@@ -16,13 +16,6 @@
 namespace brisel {
 namespace {
 
-// In a key of written encodings, an operand given by number (above every text's number), with
-// the length of its text.
-std::uint32_t ValueKey(Int16 value, const WrittenOperand& written) {
-  return 0x80000000u | static_cast<std::uint32_t>(written.size) << 16 |
-         static_cast<std::uint16_t>(value);
-}
-
 // The encoding of the statement as pass 3 wrote it, when pass 3 wrote only numbers, each as a
 // whole operand (or a direct address) and with as many digits as its placeholder: the sized bytes
 // with those values written in. `given` is the value given to one of its operands by number, if
@@ -34,12 +27,6 @@ std::optional<EncodingId> WriteValues(PassState& s, const Statement& st, const G
     return std::nullopt;
   const WrittenOperand written =
       given ? WriteOperand(given->address, given->value, st.ShortForm) : WrittenOperand{};
-  const auto keyOf = [&](std::size_t k) -> std::uint32_t {
-    if (given && k == given->operand) return ValueKey(given->value, written);
-    return k < operands.size() ? operands[k] : 0;
-  };
-  const Shape key = Shape::Of(st.Encoded, {keyOf(0), keyOf(1), keyOf(2)}, operands.size());
-  if (const EncodingId* found = s.Encodings.FindWritten(key)) return *found;
   // The text as it would be written, in pieces: each operand must be one of its pieces again, and
   // the text as long as the sized one (so that each number has its placeholder's digits).
   std::array<std::string_view, Shape::kOperands> texts;
@@ -60,7 +47,7 @@ std::optional<EncodingId> WriteValues(PassState& s, const Statement& st, const G
   const std::optional<Encoding> patched =
       PatchValueFields(s.Encodings[st.Encoded], *fields, pieces);
   if (!patched) return std::nullopt;
-  return s.Encodings.AddWritten(key, *patched, length);
+  return s.Encodings.AddPatched(*patched, length);
 }
 
 // Encodes the statement's text as pass 3 left it. Texts with their values written in repeat too
