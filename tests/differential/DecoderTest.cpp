@@ -15,6 +15,7 @@
 #include "platform/files/FileSystem.h"
 #include "platform/files/SourceBytes.h"
 #include "support/IgnoredSignal.h"
+#include "support/Leases.h"
 #include "support/TempFolder.h"
 
 namespace platform {
@@ -165,6 +166,7 @@ TEST(CodePage, FileReadsAsItsBytesOneByOne) {
       {"mark.asm", "\xEF\xBB\xBF", false}, {"a.asm", "a", false},
       {"cr.asm", "a\rb\r\r\nc\r", false},  {"pages.asm", pages + "\r", true},
       {"filled.asm", filled, false},       {"filledlf.asm", filled.substr(1) + "\n", true}};
+  const bool leases = testing_support::LeasesGranted(folder.Path());
   const testing_support::IgnoredSignal leaseBreaks(SIGIO);
   for (const auto& [name, content, mapped] : files) {
     folder.Write(name, content);
@@ -176,7 +178,7 @@ TEST(CodePage, FileReadsAsItsBytesOneByOne) {
       const SourceBytes source =
           SourceBytes::ReadTextFile(FromUtf8(name), SourceBytes::Reading::MapWhereLeased);
       EXPECT_TRUE(source.View() == read) << name;
-      EXPECT_EQ(source.Mapped(), mapped) << name;
+      EXPECT_EQ(source.Mapped(), mapped && leases) << name;
     }
     EXPECT_TRUE(folder.Read(name) == content) << name;
     std::vector<std::string_view> lines;
@@ -213,7 +215,9 @@ TEST(CodePage, RandomLargeFilesReadAsTheirBytes) {
     }
     ASSERT_TRUE(folder.Read("r.asm") == bytes) << round;
   }
-  EXPECT_GE(mapped, 16);  // at least the files that leave room in their last page
+  if (testing_support::LeasesGranted(folder.Path())) {
+    EXPECT_GE(mapped, 16);  // at least the files that leave room in their last page
+  }
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "platform/files/FileSystem.h"
 #include "platform/files/SourceBytes.h"
 #include "support/IgnoredSignal.h"
+#include "support/Leases.h"
 #include "support/TempFolder.h"
 
 namespace platform {
@@ -82,6 +83,7 @@ bool LeaseBreaking(const std::string& path) {
 // is read stays the file's bytes, and the writer goes on once the source is let go.
 TEST(MappedSource, AWriterWaitsUntilTheSourceIsLetGo) {
   TempFolder folder;
+  if (!testing_support::LeasesGranted(folder.Path())) GTEST_SKIP() << "no leases here";
   const testing_support::IgnoredSignal leaseBreaks(SIGIO);
   const std::string content(200 * 1000, 'n');  // its last page not full
   folder.Write("big.asm", content);
@@ -111,6 +113,7 @@ TEST(MappedSource, AWriterWaitsUntilTheSourceIsLetGo) {
 // waiting would end the process: the file is open for writing, or SIGIO is not ignored.
 TEST(MappedSource, IsReadWhereNoLeaseHolds) {
   TempFolder folder;
+  const bool leases = testing_support::LeasesGranted(folder.Path());
   const std::string content(200 * 1000, 'n');  // its last page not full
   folder.Write("big.asm", content);
   {
@@ -127,7 +130,7 @@ TEST(MappedSource, IsReadWhereNoLeaseHolds) {
     EXPECT_TRUE(source.View() == content + "\n");
   }
   close(open);
-  EXPECT_TRUE(SourceBytes::ReadTextFile(u"big.asm", kMap).Mapped());
+  EXPECT_EQ(SourceBytes::ReadTextFile(u"big.asm", kMap).Mapped(), leases);
 }
 
 TEST(ReadErrors, NameTheFileAndTheReason) {
