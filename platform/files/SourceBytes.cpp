@@ -71,7 +71,7 @@ std::optional<std::size_t> LeasedSize(int fd) {
 
 }  // namespace
 
-SourceBytes SourceBytes::ReadTextFile(std::u16string_view path, Reading reading) {
+SourceBytes SourceBytes::ReadTextFile(std::u16string_view path, [[maybe_unused]] Reading reading) {
   const std::string native = NativePath(path);
   Descriptor fd(::open(native.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
   if (!fd) throw FileError(Describe("read", native, errno));
