@@ -18,18 +18,17 @@ class Shape {
   static constexpr std::size_t kOperands = 3;
 
   Shape() = default;
-  // `first` is the mnemonic's number (or another number that the operands go with); a missing
-  // operand is the empty text's number 0, which the count tells from an empty operand.
-  static Shape Of(std::uint32_t first, const std::array<std::uint32_t, kOperands>& operands,
+  // A missing operand is the empty text's number 0, which the count tells from an empty operand.
+  static Shape Of(std::uint32_t mnemonic, const std::array<std::uint32_t, kOperands>& operands,
                   std::size_t count) {
     Shape shape;
-    shape.words_ = {first | std::uint64_t{operands[0]} << 32,
+    shape.words_ = {mnemonic | std::uint64_t{operands[0]} << 32,
                     operands[1] | std::uint64_t{operands[2]} << 32};
     shape.count_ = static_cast<std::uint32_t>(count);
     return shape;
   }
 
-  std::uint32_t First() const { return static_cast<std::uint32_t>(words_[0]); }
+  std::uint32_t Mnemonic() const { return static_cast<std::uint32_t>(words_[0]); }
   std::uint32_t Operand(std::size_t k) const {
     const std::size_t i = k + 1;
     return static_cast<std::uint32_t>(words_[i / 2] >> (32 * (i % 2)));

@@ -126,7 +126,7 @@ inline EncodingId EncodeSizingText(PassState& s, const Statement& st, bool short
   // 0.06 M instructions more and about 1% slower at 30,000 lines.
   const std::array<TextId, Shape::kOperands> ids = {shape.Operand(0), shape.Operand(1),
                                                     shape.Operand(2)};
-  StatementText(list, shape.First(), std::span<const TextId>(ids).first(operands.size()),
+  StatementText(list, shape.Mnemonic(), std::span<const TextId>(ids).first(operands.size()),
                 room.text);
   const EncodingId id = s.Encodings.EncodeOnce(room.text.View());
   s.Encodings.AddShape(shape, id);
