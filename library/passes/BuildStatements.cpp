@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 
 #include "library/common/SourceHelpers.h"
 #include "library/encoder/HexConvert.h"
@@ -56,7 +57,11 @@ std::optional<std::uint8_t> SourceCharCode(std::string_view& rest, bool escaped)
 
 class StatementBuilder {
  public:
-  explicit StatementBuilder(PassState& state) : s_(state), list_(state.Statements) {}
+  // `statements`: about how many statements the main text makes, for the table of bodies.
+  StatementBuilder(PassState& state, std::size_t statements)
+      : s_(state),
+        list_(state.Statements),
+        bodies_(std::clamp<std::size_t>(std::bit_ceil(statements / 4), 16, kMostBodies)) {}
 
   // `escaped` tells how to read the characters of `tokens`.
   void Add(const LineView& tokens, Int16 line, std::string_view file, bool escaped) {
@@ -93,7 +98,17 @@ class StatementBuilder {
 
     if (tokens.Mnemonic == "db"sv) {
       AddData(tokens, st, escaped);
-    } else if (IsConditional(tokens.Mnemonic)) {
+      return;
+    }
+    BodySlot* body = BodySlotOf(tokens.Body);
+    if (body != nullptr && body->size == tokens.Body.size() &&
+        SameBytes(body->bytes, tokens.Body.data(), tokens.Body.size())) {
+      const Statement& twin = list_[body->statement];
+      list_.TakeTexts(st, twin, !twin.HasReference);
+      Append(st);
+      return;
+    }
+    if (IsConditional(tokens.Mnemonic)) {
       const bool set = tokens.Mnemonic.starts_with("set"sv);
       const TextId mnemonic = list_.Intern(set ? "set"sv : "j"sv);
       // Written with more than one operand the statement keeps none, so the encoder rejects it.
@@ -110,6 +125,9 @@ class StatementBuilder {
       list_.SetTexts(st, list_.Intern(tokens.Mnemonic), tokens.Operands);
       Append(st);
     }
+    if (body != nullptr)
+      *body = {tokens.Body.data(), static_cast<std::uint32_t>(tokens.Body.size()),
+               static_cast<Int16>(list_.Count() - 1)};
   }
 
  private:
@@ -163,9 +181,27 @@ class StatementBuilder {
     }
   }
 
+  // The statement that a body of the main text made last, by the body's hash: most statements
+  // repeat one made before ("ret", "push es"), and take its texts without interning them again.
+  // A body whose slot another has taken is cut anew. At most a few thousand bodies differ, and
+  // the table stays small, so that it costs less than the interning that it saves.
+  static constexpr std::size_t kMostBodies = 2048;
+  struct BodySlot {
+    const char* bytes = nullptr;
+    std::uint32_t size = 0;
+    Int16 statement = 0;
+  };
+  static_assert(sizeof(BodySlot) == 16);
+  // The slot of a line's body; null for a line without one, or with one too long to keep.
+  BodySlot* BodySlotOf(std::string_view body) {
+    if (body.empty() || body.size() > UINT32_MAX) return nullptr;
+    return &bodies_[HashText(body) & (bodies_.size() - 1)];
+  }
+
   PassState& s_;
   StatementList& list_;
   std::string joined_;
+  std::vector<BodySlot> bodies_;
 };
 
 // The name recorded for statements of an include file: the part of its path after the last "/",
@@ -358,14 +394,15 @@ void BuildStatementList(PassState& s, std::string_view sourceText, bool escaped)
   s.Encodings.Clear();
   s.GivenValues.clear();
   s.LastGlobalLabel.clear();
-  StatementBuilder builder(s);
+  // Room for a statement every 16 characters, and lines are mostly longer; db strings and short
+  // lines may need more, and the list grows then. Room that is not used is never touched.
+  const std::size_t statements = std::min<std::size_t>(sourceText.size() / 16 + 64, INT16_MAX);
+  s.Statements.Reserve(statements);
+  StatementBuilder builder(s, statements);
 
   long long number = 0;
   // The statements keep copies of their texts: the source is read here only.
   LineCutter lines(sourceText, escaped);
-  // Room for a statement every 16 characters, and lines are mostly longer; db strings and short
-  // lines may need more, and the list grows then. Room that is not used is never touched.
-  s.Statements.Reserve(std::min<std::size_t>(sourceText.size() / 16 + 64, INT16_MAX));
   for (LineView tokens;;) {
     // Blank lines are only counted: most of a program's lines are comments and empty lines.
     const bool blank = lines.SkipBlankLine();

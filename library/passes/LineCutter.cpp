@@ -79,6 +79,7 @@ class SimpleLineScanner {
   // The tokens of a simple line; its operands are appended to a list.
   struct Tokens {
     std::string_view label, mnemonic;
+    const char* bodyEnd = nullptr;  // past the mnemonic, the last operand or the last comma
     // Whether an operand starts with "$", a digit or a quote, so that NormaliseOperand may change
     // it.
     bool normalise = false;
@@ -100,6 +101,7 @@ class SimpleLineScanner {
     } else {
       tokens.mnemonic = first;
     }
+    tokens.bodyEnd = tokens.mnemonic.data() + tokens.mnemonic.size();
     // A quote right after the mnemonic would be the mnemonic's, and so would one where no
     // mnemonic is (blanks are never left before a token).
     bool quotes = tokens.mnemonic.end() != p_;
@@ -111,10 +113,11 @@ class SimpleLineScanner {
           (operand.front() == '$' || operand.front() == kQuote || IsDigit(operand.front())))
         tokens.normalise = true;
       operands.push_back(operand);
+      if (!operand.empty()) tokens.bodyEnd = operand.data() + operand.size();
       SkipBlanks();
       next = Here();
       if (next != Kind::kComma) break;
-      ++p_;
+      tokens.bodyEnd = ++p_;
       SkipBlanks();
     }
     if (next == Kind::kEnd) return p_;
@@ -203,7 +206,9 @@ bool LineCutter::Next(LineView& line) {
         if (rewritten != op) op = rewritten;
       }
     }
-    line = {out.label, out.mnemonic, operands_, unencodable};
+    const std::string_view body(out.mnemonic.data(),
+                                static_cast<std::size_t>(out.bodyEnd - out.mnemonic.data()));
+    line = {out.label, out.mnemonic, operands_, unencodable, body};
   } else {
     lineEnd = FindLineEnd(line_, end_);
     TokeniseLine({line_, static_cast<std::size_t>(lineEnd - line_)}, tokens_, escaped_);

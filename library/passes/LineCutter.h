@@ -23,13 +23,17 @@ struct LineView {
   std::string_view Mnemonic;
   std::span<const std::string_view> Operands;
   bool UnencodableCharacter = false;
+  // For a simple line, its bytes from the mnemonic to the end of the last operand or comma, as
+  // written: two such lines of one text with equal bodies have equal tokens after the label.
+  // Empty for any other line.
+  std::string_view Body;
 };
 
 // The tokens of a line that TokeniseLine cut, as views of its strings; `operands` holds the
 // operand views.
 inline LineView ViewOf(const LineTokens& tokens, std::vector<std::string_view>& operands) {
   operands.assign(tokens.Operands.begin(), tokens.Operands.end());
-  return {tokens.Label, tokens.Mnemonic, operands, tokens.UnencodableCharacter};
+  return {tokens.Label, tokens.Mnemonic, operands, tokens.UnencodableCharacter, {}};
 }
 
 class LineCutter {

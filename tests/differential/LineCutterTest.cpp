@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <random>
 #include <regex>
 #include <string>
@@ -270,14 +271,27 @@ TEST(LineCutter, RandomLinesGiveTheTokensOfTokeniseLine) {
     // A good share of the lines has the simple form, so that the comparison covers it.
     EXPECT_GT(std::count(simple.begin(), simple.end(), true), 10000);
     std::size_t k = 0;
+    // Lines of equal bodies have equal tokens after the label: pass 1 takes the texts of the
+    // first for the others.
+    std::map<std::string, Tokens, std::less<>> byBody;
+    std::size_t repeated = 0;
     const std::vector<Tokens> cut = Cut(text, source.escaped, [&](const LineView& v) {
       if (simple[k++]) {
         EXPECT_TRUE(v.Label.empty() || Views(text, v.Label)) << k;
         EXPECT_TRUE(v.Mnemonic.empty() || Views(text, v.Mnemonic)) << k;
       }
+      if (v.Body.empty()) return;
+      EXPECT_TRUE(Views(text, v.Body)) << k;
+      const Tokens tokens = {"", std::string(v.Mnemonic),
+                             std::vector<std::string>(v.Operands.begin(), v.Operands.end()),
+                             v.UnencodableCharacter};
+      const auto [first, added] = byBody.try_emplace(std::string(v.Body), tokens);
+      repeated += !added;
+      EXPECT_EQ(first->second, tokens) << k << " " << BN(v.Body);
     });
     ASSERT_EQ(cut, OneByOne(text, source.escaped));
     EXPECT_EQ(k, simple.size());
+    EXPECT_GT(repeated, 1000u);  // bodies repeat, so that the comparison covers them
   }
 }
 

@@ -62,6 +62,13 @@ TEST_F(Compiles, SourcesGiveTheirCodeLineAndBytes) {
        "00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 10 00"},
       {"rb 0 and rb $00", L({"rb 0", "rb $00", "x: dw @x"}), 0, 4, "00 00"},
       {"mov cx,5 widened", L({"mov cx,5"}), 0, 2, "B9 05 00"},
+      // Statements of one text are made once and each placed, sized and resolved on its own.
+      {"repeated statement widened", L({"mov cx,5", "x: mov cx,5", "mov   cx,5 ; again"}), 0, 4,
+       "B9 05 00 B9 05 00 B9 05 00"},
+      {"repeated jump", L({"a: jmp @a", "jmp @a", "b:  jmp @a"}), 0, 4, "EB FE EB FC EB FA"},
+      {"repeated memory reference",
+       L({"mov al,b[bx+@table]", "mov al,b[bx+@table]", "table: db 1"}), 0, 4,
+       "8A 47 06 8A 47 06 01"},
       {"forward reference", L({"jmp @next", "nop", "nop", "nop", "nop", "nop", "next: nop"}), 0, 8,
        "EB 05 90 90 90 90 90 90"},
       {"backward jne is EE", L({"back: rb 16", "jne @back"}), 0, 3,
