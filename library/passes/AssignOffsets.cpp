@@ -1,4 +1,8 @@
 // Pass 2: offsets and sizes.
+#include <algorithm>
+#include <bit>
+#include <vector>
+
 #include "library/common/SourceHelpers.h"
 #include "library/encoder/Encoder.h"
 #include "library/encoder/HexConvert.h"
@@ -45,6 +49,31 @@ bool ReadCount(const StatementList& list, const Statement& st, Int16& value) {
   return true;
 }
 
+// The sizing of statements without a reference by the place of their texts: statements of one
+// body share their texts (see StatementList::TakeTexts) and size alike, so only the first of them
+// is sized. A row whose slot another has taken is sized again, to the same encoding.
+class RowSizings {
+ public:
+  explicit RowSizings(std::size_t statements)
+      : slots_(std::clamp<std::size_t>(std::bit_ceil(statements / 4), 16, 2048)) {}
+
+  // The encoding of a statement's texts sized before, or 0.
+  EncodingId Find(const Statement& st) const {
+    const Slot& slot = slots_[st.Texts & (slots_.size() - 1)];
+    return slot.texts == st.Texts ? slot.encoded : 0;
+  }
+  void Keep(const Statement& st) {
+    slots_[st.Texts & (slots_.size() - 1)] = {st.Texts, st.Encoded};
+  }
+
+ private:
+  struct Slot {
+    std::uint32_t texts = 0;
+    EncodingId encoded = 0;
+  };
+  std::vector<Slot> slots_;
+};
+
 }  // namespace
 
 void AssignOffsets(PassState& s) {
@@ -55,6 +84,7 @@ void AssignOffsets(PassState& s) {
   const Int16 count = s.Statements.Count();
   Int16 lastCode = -1;
   ShapeRoom room;
+  RowSizings rows(static_cast<std::size_t>(count));
   for (Int16 i = 0; i < count; ++i) {
     Statement& st = s.Statements[i];
     SetCurrentStatement(s, st);
@@ -89,13 +119,21 @@ void AssignOffsets(PassState& s) {
       continue;
     }
     if (!st.Sized) {
-      EncodingId e = SizeStatement(s, st, room);
-      // The statement is sized again after widening; when nothing was widened it would be the
-      // same text with the same result.
-      if (!s.Encodings[e].OperandsValid && WidenOperands(st, s.Statements))
+      if (EncodingId e = st.HasReference ? 0 : rows.Find(st); e != 0) {
+        // What sizing the texts would set: a statement without a reference is short where its
+        // sizing text matched a form.
+        st.ShortForm = s.Encodings[e].Matched;
+        st.Encoded = e;
+      } else {
         e = SizeStatement(s, st, room);
+        // The statement is sized again after widening; when nothing was widened it would be the
+        // same text with the same result.
+        if (!s.Encodings[e].OperandsValid && WidenOperands(st, s.Statements))
+          e = SizeStatement(s, st, room);
+        st.Encoded = e;
+        if (!st.HasReference) rows.Keep(st);
+      }
       st.SizedTextIsFinal = !st.HasReference;
-      st.Encoded = e;
       st.Sized = true;
     }
     const Encoding& sized = s.Encodings[st.Encoded];
