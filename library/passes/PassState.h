@@ -126,6 +126,8 @@ class StatementList {
 
   // The number of a statement's mnemonic.
   TextId MnemonicId(const Statement& st) const { return textIds_[st.Texts]; }
+  // Whether a text holds a symbol reference ("@").
+  bool HasReference(TextId id) const { return texts_[id].hasReference; }
   // Whether a text holds no blank and no comma, so that a statement text cuts into its operands
   // again.
   bool IsPlain(TextId id) const { return Text(id).find_first_of(", ") == std::string_view::npos; }

@@ -5,6 +5,7 @@
 #include "library/passes/ResolveSymbols.h"
 
 #include <algorithm>
+#include <bit>
 #include <optional>
 
 #include "library/common/SourceHelpers.h"
@@ -50,15 +51,81 @@ std::string_view NameOf(std::string_view reference, std::string_view lastGlobal,
   return joined;
 }
 
-// Whether the plan's operand is memory at the address that its one reference gives, in brackets
-// of their own after a size letter ("w[@name]"): written, it is a direct address.
-bool IsAddressOfReference(std::string_view operand, const ReferencePlan& plan,
-                          const std::vector<ReferenceSpan>& spans) {
-  if (plan.summed || plan.spanCount != 1) return false;
-  const ReferenceSpan& span = spans[plan.firstSpan];
-  return span.afterBracket && span.begin == 2 && span.end + 1 == operand.size() &&
-         operand[1] == '[' && operand.back() == ']';
+// What planning reads from an operand text with a reference, the same wherever the text stands:
+// its reference pieces (kept once among the plans' spans), and the label of the last one. Only a
+// local label ("@.x") is looked for again at each use, under the global label in effect there.
+struct OperandReading {
+  bool planned = false;  // false: the operand has no label to give it a value
+  bool summed = false;
+  bool hasShortReference = false;
+  bool local = false;
+  char address = 0;  // the size letter when the text is memory at its reference's address
+  std::uint32_t firstSpan = 0, spanCount = 0;
+  int target = -1;  // of a label that is not local
+};
+
+OperandReading ReadOperand(const StatementList& list, std::string_view op,
+                           std::vector<ReferenceSpan>& spans) {
+  OperandReading reading;
+  if (const std::optional<SummedOperand> sum = SplitSummedOperand(op)) {
+    reading.planned = reading.summed = true;
+    reading.hasShortReference = sum->hasBase;
+    return reading;
+  }
+  const auto firstSpan = static_cast<std::uint32_t>(spans.size());
+  std::string_view last;
+  std::string_view previous;
+  ForEachAddressPart(op, [&](std::string_view piece) {
+    if (IsSymbolReference(piece)) {
+      const bool afterBracket = previous == "["sv;
+      const auto begin = static_cast<std::uint32_t>(piece.data() - op.data());
+      spans.push_back({begin, begin + static_cast<std::uint32_t>(piece.size()), afterBracket});
+      reading.hasShortReference = reading.hasShortReference || !afterBracket;
+      last = piece;
+    }
+    previous = piece;
+  });
+  // The label is the last reference's.
+  if (last.size() <= 1) {
+    spans.resize(firstSpan);  // pass 3 reads no reference in it
+    return reading;
+  }
+  reading.planned = true;
+  reading.firstSpan = firstSpan;
+  reading.spanCount = static_cast<std::uint32_t>(spans.size()) - firstSpan;
+  reading.local = last[1] == '.';
+  if (!reading.local) reading.target = list.FindLabel(last.substr(1));
+  const ReferenceSpan& span = spans[firstSpan];
+  // Memory at the address that its one reference gives, in brackets of their own after a size
+  // letter ("w[@name]"): written, it is a direct address.
+  if (reading.spanCount == 1 && span.afterBracket && span.begin == 2 && span.end + 1 == op.size() &&
+      op[1] == '[' && op.back() == ']')
+    reading.address = op[0];
+  return reading;
 }
+
+// The readings of the operand texts met, by text number. A text whose slot another has taken is
+// read again.
+class OperandReadings {
+ public:
+  explicit OperandReadings(std::size_t statements)
+      : slots_(std::clamp<std::size_t>(std::bit_ceil(statements / 16), 64, 1024)) {}
+
+  const OperandReading& Of(const StatementList& list, TextId id,
+                           std::vector<ReferenceSpan>& spans) {
+    Slot& slot = slots_[id & (slots_.size() - 1)];
+    if (slot.id != id) slot = {id, ReadOperand(list, list.Text(id), spans)};
+    return slot.reading;
+  }
+
+ private:
+  static constexpr TextId kNoText = ~TextId{0};
+  struct Slot {
+    TextId id = kNoText;
+    OperandReading reading;
+  };
+  std::vector<Slot> slots_;
+};
 
 }  // namespace
 
@@ -70,47 +137,30 @@ ReferencePlans PlanReferences(const StatementList& list) {
   for (const Statement& st : list.Items()) most += st.HasReference ? st.OperandCount : 0;
   r.plans.reserve(most);
   r.spans.reserve(most);
+  OperandReadings readings(static_cast<std::size_t>(list.Count()));
   std::string_view lastGlobal;
   std::string joined;
   for (Int16 i = 0; i < list.Count(); ++i) {
     const Statement& st = list[i];
-    if (list.MnemonicOf(st) == "include"sv) continue;
+    if (st.Kind == StatementKind::Empty && list.MnemonicOf(st) == "include"sv) continue;
     if (st.Label != 0 && !st.LabelIsLocal) lastGlobal = list.LabelOf(st);
     if (!st.HasReference) continue;
     const std::size_t firstPlan = r.plans.size();
-    for (std::size_t k = 0; k < static_cast<std::size_t>(st.OperandCount); ++k) {
-      const std::string_view op = list.Operand(st, k);
-      if (op.find('@') == std::string_view::npos) continue;
-      if (const std::optional<SummedOperand> sum = SplitSummedOperand(op)) {
-        r.plans.push_back({i, sum->hasBase, true, static_cast<std::uint32_t>(k),
-                           list.OperandIds(st)[k], -1, 0, 0, false, 0, std::nullopt});
-        continue;
+    const std::span<const TextId> operands = list.OperandIds(st);
+    for (std::size_t k = 0; k < operands.size(); ++k) {
+      if (!list.HasReference(operands[k])) continue;
+      const OperandReading& reading = readings.Of(list, operands[k], r.spans);
+      if (!reading.planned) continue;
+      int target = reading.target;
+      if (reading.local) {
+        const ReferenceSpan& span = r.spans[reading.firstSpan + reading.spanCount - 1];
+        const std::string_view reference =
+            list.Text(operands[k]).substr(span.begin, span.end - span.begin);
+        target = list.FindLabel(NameOf(reference, lastGlobal, joined));
       }
-      const auto firstSpan = static_cast<std::uint32_t>(r.spans.size());
-      std::string_view last;
-      std::string_view previous;
-      bool hasShort = false;
-      ForEachAddressPart(op, [&](std::string_view piece) {
-        if (IsSymbolReference(piece)) {
-          const bool afterBracket = previous == "["sv;
-          const auto begin = static_cast<std::uint32_t>(piece.data() - op.data());
-          r.spans.push_back(
-              {begin, begin + static_cast<std::uint32_t>(piece.size()), afterBracket});
-          hasShort = hasShort || !afterBracket;
-          last = piece;
-        }
-        previous = piece;
-      });
-      // The label is the last reference's, under the global label in effect.
-      const std::string_view name = last.empty() ? last : NameOf(last, lastGlobal, joined);
-      if (name.empty()) {
-        r.spans.resize(firstSpan);  // pass 3 reads no reference in it
-        continue;
-      }
-      r.plans.push_back({i, hasShort, false, static_cast<std::uint32_t>(k), list.OperandIds(st)[k],
-                         list.FindLabel(name), firstSpan,
-                         static_cast<std::uint32_t>(r.spans.size()) - firstSpan, false, 0,
-                         std::nullopt});
+      r.plans.push_back({i, reading.hasShortReference, reading.summed,
+                         static_cast<std::uint32_t>(k), operands[k], target, reading.firstSpan,
+                         reading.spanCount, false, reading.address, std::nullopt});
     }
     // One reference that is a whole operand, or the address of one, gets a number only. With
     // more, a value written into one operand would change what the next is read with (a jmp or
@@ -118,10 +168,11 @@ ReferencePlans PlanReferences(const StatementList& list) {
     // as the others are.
     if (r.plans.size() == firstPlan + 1) {
       ReferencePlan& plan = r.plans.back();
-      const std::string_view op = list.Operand(st, plan.operand);
-      if (!st.BareReferences && IsAddressOfReference(op, plan, r.spans)) plan.address = op[0];
+      if (st.BareReferences) plan.address = 0;
       // (A size letter that is a NUL byte reads as none: that operand keeps its text.)
       plan.byValue = st.BareReferences || plan.address != 0;
+    } else {
+      for (std::size_t p = firstPlan; p < r.plans.size(); ++p) r.plans[p].address = 0;
     }
   }
   return r;

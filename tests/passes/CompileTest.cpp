@@ -86,6 +86,10 @@ TEST_F(Compiles, SourcesGiveTheirCodeLineAndBytes) {
        "EB 00 90 EB 00 90"},
       {"local reference on a global label's line", L({"main: jmp @.x", ".x: nop"}), 0, 3,
        "EB 00 90"},
+      {"one local reference under two globals",
+       L({"a: jmp @.x", ".x: nop", "b: jmp @.x", "nop", ".x: nop"}), 0, 6, "EB 00 90 EB 01 90 90"},
+      {"two references in one statement", L({"org $0100", "mov w[@v],@v", "v: dw 0"}), 0, 4,
+       "C7 06 06 01 06 01 00 00"},
       // Failures.
       {"unclosed db string", L({"nop", "db \"abc"}), 6, 2, nullptr},
       {"lone quote in db", L({"db \""}), 6, 1, nullptr},
