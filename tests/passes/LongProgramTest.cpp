@@ -2,6 +2,7 @@
 // use relative jumps and local labels only, so a block's bytes do not depend on where it stands.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 #include "support/CompileFixture.h"
@@ -63,6 +64,35 @@ TEST_F(LongProgram, ReportsAFailureAtItsOwnLine) {
     EXPECT_EQ(r.line, 651 * kLinesPerBlock + 1) << c.line;
     EXPECT_FALSE(r.outputExists) << c.line;
   }
+}
+
+// More different statements than pass 1 and pass 3 keep in their tables, each of them twice:
+// every statement still gets its own texts and values. Each "lN: mov ax,@lN" stands at 3 * N,
+// and so does the label it names; "mov bx,@lN" and "mov cx,N" follow.
+TEST_F(LongProgram, ManyDifferentRepeatedStatementsGiveTheirOwnBytes) {
+  constexpr int kStatements = 1500;
+  std::string text;
+  std::string expected;
+  const auto hex = [](int value) {
+    char digits[8];
+    std::snprintf(digits, sizeof digits, "%02X %02X", value & 0xFF, (value >> 8) & 0xFF);
+    return std::string(digits);
+  };
+  const auto add = [&](const std::string& line, const std::string& bytes) {
+    text += line + "\r\n";
+    expected += (expected.empty() ? "" : " ") + bytes;
+  };
+  for (int n = 0; n < kStatements; ++n)
+    add("l" + std::to_string(n) + ": mov ax,@l" + std::to_string(n), "B8 " + hex(3 * n));
+  for (int pass = 0; pass < 2; ++pass) {
+    for (int n = kStatements - 1; n >= 0; --n)
+      add("        mov bx,@l" + std::to_string(n), "BB " + hex(3 * n));
+    for (int n = 0; n < kStatements; ++n)
+      add("        mov cx," + std::to_string(n), "B9 " + hex(n));
+  }
+  const testing_support::CompileResult r = Compile(text);
+  ASSERT_EQ(r.code, 0);
+  EXPECT_TRUE(r.output == expected);  // (too long to print)
 }
 
 }  // namespace
