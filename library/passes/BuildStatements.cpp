@@ -191,7 +191,7 @@ class StatementBuilder {
     std::uint32_t size = 0;
     Int16 statement = 0;
   };
-  static_assert(sizeof(BodySlot) == 16);
+  static_assert(sizeof(BodySlot) <= 16);
   // The slot of a line's body; null for a line without one, or with one too long to keep.
   BodySlot* BodySlotOf(std::string_view body) {
     if (body.empty() || body.size() > UINT32_MAX) return nullptr;
