@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstring>
 
 #include "library/common/SourceHelpers.h"
 #include "library/encoder/HexConvert.h"
@@ -100,11 +101,10 @@ class StatementBuilder {
       AddData(tokens, st, escaped);
       return;
     }
+    const BodyKey key = BodyKey::Of(tokens.Body);
     BodySlot* body = BodySlotOf(tokens.Body);
-    if (body != nullptr && body->size == tokens.Body.size() &&
-        SameBytes(body->bytes, tokens.Body.data(), tokens.Body.size())) {
-      const Statement& twin = list_[body->statement];
-      list_.TakeTexts(st, twin, !twin.HasReference);
+    if (body != nullptr && body->key == key) {
+      list_.TakeTexts(st, body->texts, body->operands, body->shared);
       Append(st);
       return;
     }
@@ -125,9 +125,10 @@ class StatementBuilder {
       list_.SetTexts(st, list_.Intern(tokens.Mnemonic), tokens.Operands);
       Append(st);
     }
-    if (body != nullptr)
-      *body = {tokens.Body.data(), static_cast<std::uint32_t>(tokens.Body.size()),
-               static_cast<Int16>(list_.Count() - 1)};
+    if (body != nullptr) {
+      const Statement& added = list_.Items().back();
+      *body = {key, added.Texts, added.OperandCount, !added.HasReference};
+    }
   }
 
  private:
@@ -181,20 +182,43 @@ class StatementBuilder {
     }
   }
 
-  // The statement that a body of the main text made last, by the body's hash: most statements
-  // repeat one made before ("ret", "push es"), and take its texts without interning them again.
-  // A body whose slot another has taken is cut anew. At most a few thousand bodies differ, and
+  // The texts of the statement that a body of the main text made last, by the body's hash: most
+  // statements repeat one made before ("ret", "push es"), and take its text numbers without
+  // interning them again. The slot holds the body's bytes and what the statement is given, so that
+  // finding it reads neither the source nor the statement again. A body whose slot another has
+  // taken, and one of more than 16 bytes, is cut anew. At most a few thousand bodies differ, and
   // the table stays small, so that it costs less than the interning that it saves.
   static constexpr std::size_t kMostBodies = 2048;
-  struct BodySlot {
-    const char* bytes = nullptr;
-    std::uint32_t size = 0;
-    Int16 statement = 0;
+  static constexpr std::size_t kLongestBody = 16;
+  // A body of at most 16 bytes, whole: its first and last eight bytes (which overlap in a body
+  // shorter than 16), or its bytes and zeros in a shorter one, and its length.
+  struct BodyKey {
+    std::uint64_t first = 0, last = 0;
+    std::size_t size = 0;  // 0 for no body
+
+    static BodyKey Of(std::string_view body) {
+      BodyKey key;
+      if (body.size() > kLongestBody) return key;
+      key.size = body.size();
+      if (body.size() >= 8) {
+        key.first = Load64(body.data());
+        key.last = Load64(body.data() + body.size() - 8);
+      } else {
+        std::memcpy(&key.first, body.data(), body.size());
+      }
+      return key;
+    }
+    bool operator==(const BodyKey&) const = default;
   };
-  static_assert(sizeof(BodySlot) <= 16);
+  struct BodySlot {
+    BodyKey key;  // of no body in a free slot
+    std::uint32_t texts = 0;
+    Int16 operands = 0;
+    bool shared = false;  // the row has no reference, and is shared
+  };
   // The slot of a line's body; null for a line without one, or with one too long to keep.
   BodySlot* BodySlotOf(std::string_view body) {
-    if (body.empty() || body.size() > UINT32_MAX) return nullptr;
+    if (body.empty() || body.size() > kLongestBody) return nullptr;
     return &bodies_[HashText(body) & (bodies_.size() - 1)];
   }
 

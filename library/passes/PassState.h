@@ -154,19 +154,20 @@ class StatementList {
     for (const std::string_view text : texts) textIds_.push_back(Intern(text));
   }
 
-  // Gives `st` the texts of the statement `from`, whose bodies are equal: the same numbers in a
-  // row of its own, or, with `share`, the row of `from` itself. Only a statement without a
-  // reference may share: the passes write over the numbers of operands with references only,
-  // apart from the widening of pass 2, which writes what each statement of the row would write.
-  void TakeTexts(Statement& st, const Statement& from, bool share) {
-    st.OperandCount = from.OperandCount;
+  // Gives `st` the row of texts `texts` of `count` operands, which a statement of an equal body
+  // was given: the same numbers in a row of its own, or, with `share`, the row itself. Only a
+  // statement without a reference may share: the passes write over the numbers of operands with
+  // references only, apart from the widening of pass 2, which writes what each statement of the
+  // row would write.
+  void TakeTexts(Statement& st, std::uint32_t texts, Int16 count, bool share) {
+    st.OperandCount = count;
     if (share) {
-      st.Texts = from.Texts;
+      st.Texts = texts;
       return;
     }
     st.Texts = static_cast<std::uint32_t>(textIds_.size());
-    for (std::uint32_t k = 0; k <= static_cast<std::uint32_t>(from.OperandCount); ++k) {
-      const TextId id = textIds_[from.Texts + k];  // read before the row may move
+    for (std::uint32_t k = 0; k <= static_cast<std::uint32_t>(count); ++k) {
+      const TextId id = textIds_[texts + k];  // read before the row may move
       textIds_.push_back(id);
     }
   }
