@@ -198,7 +198,7 @@ class StatementBuilder {
 
     static BodyKey Of(std::string_view body) {
       BodyKey key;
-      if (body.size() > kLongestBody) return key;
+      if (body.empty() || body.size() > kLongestBody) return key;
       key.size = body.size();
       if (body.size() >= 8) {
         key.first = Load64(body.data());
