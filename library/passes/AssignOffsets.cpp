@@ -1,8 +1,5 @@
 // Pass 2: offsets and sizes.
-#include <algorithm>
-#include <bit>
-#include <vector>
-
+#include "library/common/SlotTable.h"
 #include "library/common/SourceHelpers.h"
 #include "library/encoder/Encoder.h"
 #include "library/encoder/HexConvert.h"
@@ -54,24 +51,21 @@ bool ReadCount(const StatementList& list, const Statement& st, Int16& value) {
 // is sized. A row whose slot another has taken is sized again, to the same encoding.
 class RowSizings {
  public:
-  explicit RowSizings(std::size_t statements)
-      : slots_(std::clamp<std::size_t>(std::bit_ceil(statements / 4), 16, 2048)) {}
+  explicit RowSizings(std::size_t statements) : slots_(statements, 4, 16, 2048) {}
 
   // The encoding of a statement's texts sized before, or 0.
   EncodingId Find(const Statement& st) const {
-    const Slot& slot = slots_[st.Texts & (slots_.size() - 1)];
+    const Slot& slot = slots_[st.Texts];
     return slot.texts == st.Texts ? slot.encoded : 0;
   }
-  void Keep(const Statement& st) {
-    slots_[st.Texts & (slots_.size() - 1)] = {st.Texts, st.Encoded};
-  }
+  void Keep(const Statement& st) { slots_[st.Texts] = {st.Texts, st.Encoded}; }
 
  private:
   struct Slot {
     std::uint32_t texts = 0;
     EncodingId encoded = 0;
   };
-  std::vector<Slot> slots_;
+  SlotTable<Slot> slots_;
 };
 
 }  // namespace

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cstring>
 
+#include "library/common/SlotTable.h"
 #include "library/common/SourceHelpers.h"
 #include "library/encoder/HexConvert.h"
 #include "library/passes/LineCutter.h"
@@ -60,9 +60,7 @@ class StatementBuilder {
  public:
   // `statements`: about how many statements the main text makes, for the table of bodies.
   StatementBuilder(PassState& state, std::size_t statements)
-      : s_(state),
-        list_(state.Statements),
-        bodies_(std::clamp<std::size_t>(std::bit_ceil(statements / 4), 16, kMostBodies)) {}
+      : s_(state), list_(state.Statements), bodies_(statements, 4, 16, kMostBodies) {}
 
   // `escaped` tells how to read the characters of `tokens`.
   void Add(const LineView& tokens, Int16 line, std::string_view file, bool escaped) {
@@ -102,7 +100,7 @@ class StatementBuilder {
       return;
     }
     const BodyKey key = BodyKey::Of(tokens.Body);
-    BodySlot* body = BodySlotOf(tokens.Body);
+    BodySlot* body = key.size == 0 ? nullptr : &bodies_[HashText(tokens.Body)];
     if (body != nullptr && body->key == key) {
       list_.TakeTexts(st, body->texts, body->operands, body->shared);
       Append(st);
@@ -194,7 +192,7 @@ class StatementBuilder {
   // shorter than 16), or its bytes and zeros in a shorter one, and its length.
   struct BodyKey {
     std::uint64_t first = 0, last = 0;
-    std::size_t size = 0;  // 0 for no body
+    std::size_t size = 0;  // 0 for no body, or one too long to keep
 
     static BodyKey Of(std::string_view body) {
       BodyKey key;
@@ -216,16 +214,10 @@ class StatementBuilder {
     Int16 operands = 0;
     bool shared = false;  // the row has no reference, and is shared
   };
-  // The slot of a line's body; null for a line without one, or with one too long to keep.
-  BodySlot* BodySlotOf(std::string_view body) {
-    if (body.empty() || body.size() > kLongestBody) return nullptr;
-    return &bodies_[HashText(body) & (bodies_.size() - 1)];
-  }
-
   PassState& s_;
   StatementList& list_;
   std::string joined_;
-  std::vector<BodySlot> bodies_;
+  SlotTable<BodySlot> bodies_;
 };
 
 // The name recorded for statements of an include file: the part of its path after the last "/",

@@ -5,9 +5,9 @@
 #include "library/passes/ResolveSymbols.h"
 
 #include <algorithm>
-#include <bit>
 #include <optional>
 
+#include "library/common/SlotTable.h"
 #include "library/common/SourceHelpers.h"
 #include "library/common/TextBuffer.h"
 #include "library/encoder/Encoder.h"
@@ -108,12 +108,11 @@ OperandReading ReadOperand(const StatementList& list, std::string_view op,
 // read again.
 class OperandReadings {
  public:
-  explicit OperandReadings(std::size_t statements)
-      : slots_(std::clamp<std::size_t>(std::bit_ceil(statements / 16), 64, 1024)) {}
+  explicit OperandReadings(std::size_t statements) : slots_(statements, 16, 64, 1024) {}
 
   const OperandReading& Of(const StatementList& list, TextId id,
                            std::vector<ReferenceSpan>& spans) {
-    Slot& slot = slots_[id & (slots_.size() - 1)];
+    Slot& slot = slots_[id];
     if (slot.id != id) slot = {id, ReadOperand(list, list.Text(id), spans)};
     return slot.reading;
   }
@@ -124,7 +123,7 @@ class OperandReadings {
     TextId id = kNoText;
     OperandReading reading;
   };
-  std::vector<Slot> slots_;
+  SlotTable<Slot> slots_;
 };
 
 }  // namespace
