@@ -145,6 +145,7 @@ ReferencePlans PlanReferences(const StatementList& list) {
     if (st.Label != 0 && !st.LabelIsLocal) lastGlobal = list.LabelOf(st);
     if (!st.HasReference) continue;
     const std::size_t firstPlan = r.plans.size();
+    char address = 0;  // of the last operand planned
     const std::span<const TextId> operands = list.OperandIds(st);
     for (std::size_t k = 0; k < operands.size(); ++k) {
       if (!list.HasReference(operands[k])) continue;
@@ -159,7 +160,8 @@ ReferencePlans PlanReferences(const StatementList& list) {
       }
       r.plans.push_back({i, reading.hasShortReference, reading.summed,
                          static_cast<std::uint32_t>(k), operands[k], target, reading.firstSpan,
-                         reading.spanCount, false, reading.address, std::nullopt});
+                         reading.spanCount, false, 0, std::nullopt});
+      address = reading.address;
     }
     // One reference that is a whole operand, or the address of one, gets a number only. With
     // more, a value written into one operand would change what the next is read with (a jmp or
@@ -167,11 +169,9 @@ ReferencePlans PlanReferences(const StatementList& list) {
     // as the others are.
     if (r.plans.size() == firstPlan + 1) {
       ReferencePlan& plan = r.plans.back();
-      if (st.BareReferences) plan.address = 0;
+      plan.address = st.BareReferences ? 0 : address;
       // (A size letter that is a NUL byte reads as none: that operand keeps its text.)
       plan.byValue = st.BareReferences || plan.address != 0;
-    } else {
-      for (std::size_t p = firstPlan; p < r.plans.size(); ++p) r.plans[p].address = 0;
     }
   }
   return r;
