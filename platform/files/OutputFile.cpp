@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cerrno>
+#include <cstdio>
 #include <random>
 #include <string>
 
@@ -125,8 +126,25 @@ class TemporaryFile {
 
   int Fd() const { return fd_.Get(); }
   bool Close() { return fd_.Close(); }
-  // Puts the file at `path`; afterwards it is no longer removed.
-  bool RenameTo(const std::string& path) {
+  // Puts the file at `path`; afterwards it is no longer removed. Over a file the two trade
+  // places and the old one is removed under the temporary name: ext4 writes a file out at once
+  // when a rename replaces another (0.2 to 1 ms for a small program), not after an exchange, and
+  // the path holds one whole file or the other at every moment all the same.
+  bool RenameTo(const std::string& path, [[maybe_unused]] bool replacing) {
+#if defined(__GLIBC__) && defined(RENAME_EXCHANGE)
+    if (replacing &&
+        ::renameat2(AT_FDCWD, path_.c_str(), AT_FDCWD, path.c_str(), RENAME_EXCHANGE) == 0) {
+      if (::unlink(path_.c_str()) != 0 && errno == EISDIR) {
+        // A folder took the path meanwhile: it goes back, as a rename would not replace it.
+        (void)::renameat2(AT_FDCWD, path_.c_str(), AT_FDCWD, path.c_str(), RENAME_EXCHANGE);
+        errno = EISDIR;
+        return false;
+      }
+      path_.clear();
+      return true;
+    }
+#endif
+    // Without the exchange (another file system, nothing at the path any more) a plain rename.
     if (::rename(path_.c_str(), path.c_str()) != 0) return false;
     path_.clear();
     return true;
@@ -148,7 +166,8 @@ void WriteReplacing(const std::string& path, std::span<const std::uint8_t> bytes
     (void)::fchmod(temporary.Fd(), existing->st_mode & 0777);
   }
   WriteAll(temporary.Fd(), bytes, path);
-  if (!temporary.Close() || !temporary.RenameTo(path)) throw WriteError(path, errno);
+  if (!temporary.Close() || !temporary.RenameTo(path, existing != nullptr))
+    throw WriteError(path, errno);
 }
 
 }  // namespace

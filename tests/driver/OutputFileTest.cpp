@@ -60,6 +60,19 @@ TEST(WriteWholeFile, ReplacesARegularFileAndKeepsItsPermissions) {
   EXPECT_EQ(Names(folder.Path()), std::vector<std::string>{"out.bin"});
 }
 
+TEST(WriteWholeFile, ReplacesTheFileAtThePathAndNotItsOtherNames) {
+  TempFolder folder;
+  folder.Write("out.bin", "old");
+  fs::create_hard_link(folder.File("out.bin"), folder.File("copy.bin"));
+  std::ifstream reader(folder.File("out.bin"));
+  for (int round = 0; round < 2; ++round)  // over the old file, then over its own output
+    WriteWholeFile(u"out.bin", std::string_view(round == 0 ? "new" : "newer"));
+  EXPECT_EQ(folder.Read("out.bin"), "newer");
+  EXPECT_EQ(folder.Read("copy.bin"), "old");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(reader), {}), "old");
+  EXPECT_EQ(Names(folder.Path()), (std::vector<std::string>{"copy.bin", "out.bin"}));
+}
+
 TEST(WriteWholeFile, AFileReplacedByRootKeepsItsOwner) {
   TempFolder folder;
   folder.Write("user.com", "old");
