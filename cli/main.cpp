@@ -250,21 +250,25 @@ bool PrepareHeap() {
   mallopt(M_MMAP_THRESHOLD, 32 << 20);
   mallopt(M_TRIM_THRESHOLD, 512 << 20);  // what is freed stays for the next use
   mallopt(M_TOP_PAD, 64 << 20);          // the heap grows 64 MB at a time, without touching it
-  auto* const before = static_cast<char*>(sbrk(0));
-  void* volatile first = std::malloc(1 << 20);  // volatile: the pair must not be left out
-  std::free(first);
+  // A block larger than what the heap holds makes it grow by the pad at once. Growing writes the
+  // heap's end mark just past the block, which takes a small page there: the huge pages begin at
+  // the first whole range after it (a range with a page touched before the advice stays in small
+  // pages, which half of all runs lost when the ranges were counted from where the heap began).
+  constexpr std::size_t kGrowth = 1 << 20;
+  void* volatile grown = std::malloc(kGrowth);  // volatile: the pair must not be left out
+  const auto block = reinterpret_cast<std::uintptr_t>(grown);
+  std::free(grown);
   auto* const after = static_cast<char*>(sbrk(0));
-  const auto start = (reinterpret_cast<std::uintptr_t>(before) + kHugePage - 1) & ~(kHugePage - 1);
+  constexpr std::size_t kEndMark = 64;  // the mark and its rounding, generously
+  const auto start = (block + kGrowth + kEndMark + kHugePage - 1) & ~(kHugePage - 1);
   const auto end = reinterpret_cast<std::uintptr_t>(after) & ~(kHugePage - 1);
   if (end <= start) return false;
   const bool huge = madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE) == 0 &&
                     prctl(PR_GET_THP_DISABLE, 0, 0, 0, 0) == 0;
-  // The heap would hand out its first blocks from the room before the first whole huge page, in
-  // small pages that fault one at a time: that room is taken once and never touched.
-  const auto head = start - reinterpret_cast<std::uintptr_t>(before);
-  if (head > 0) {
-    [[maybe_unused]] void* volatile skipped = std::malloc(head);
-  }
+  // The heap would hand out its next blocks from the room before the first whole huge page, in
+  // small pages that fault one at a time: that room, from the freed block on, is taken once and
+  // never touched, so that the next block begins at the huge pages.
+  [[maybe_unused]] void* volatile skipped = std::malloc(start - block);
   return huge;
 }
 
