@@ -173,11 +173,15 @@ class StatementList {
   }
 
   void Clear();
-  // Makes room for `count` statements, as many texts, and three times as many text numbers.
+  // Makes room for `count` statements, a text for every four of them and a text number for each.
+  // Statements repeat their texts, and those that repeat a statement share its numbers (the
+  // benchmark's programs: 0.38 texts and 1.5 numbers a statement); a list that needs more grows.
+  // Room reserved and never used is untouched in small pages, but in a huge page it is zeroed
+  // all the same, and pushes what follows into the next one.
   void Reserve(std::size_t count) {
     items_.reserve(count);
-    texts_.reserve(count);
-    textIds_.reserve(3 * count);
+    texts_.reserve(count / 4 + 16);
+    textIds_.reserve(count);
   }
   // Appends, unless an earlier statement carries the same label (then false); faults when the list
   // already counts 32767 statements. Sets the appended statement's Kind, HasReference and
