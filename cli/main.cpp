@@ -127,9 +127,12 @@ struct Options {
 };
 
 // Whether two paths name one file: ./a.asm, a link to a.asm or a second name of it is a.asm, and
-// so is the path of a file that is not there yet, once both are resolved.
+// so is the path of a file that is not there yet, once both are resolved (two files that are
+// there tell by themselves, without the look at every folder that resolving takes).
 bool SamePath(const std::string& a, const std::string& b) {
-  if (a == b || platform::IsSameFile(FromUtf8(a), FromUtf8(b))) return true;
+  if (a == b) return true;
+  if (const std::optional<bool> same = platform::SameExistingFile(FromUtf8(a), FromUtf8(b)))
+    return *same;
   const std::string resolved = platform::ResolvedPath(FromUtf8(a));
   return !resolved.empty() && resolved == platform::ResolvedPath(FromUtf8(b));
 }

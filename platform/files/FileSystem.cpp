@@ -108,10 +108,16 @@ std::optional<std::uint64_t> RegularFileSize(std::u16string_view path) noexcept 
   return SizeStated(info);
 }
 
-bool IsSameFile(std::u16string_view first, std::u16string_view second) noexcept {
+std::optional<bool> SameExistingFile(std::u16string_view first,
+                                     std::u16string_view second) noexcept {
   struct stat a {};
   struct stat b {};
-  return StatPath(first, a) && StatPath(second, b) && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+  if (!StatPath(first, a) || !StatPath(second, b)) return std::nullopt;
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+bool IsSameFile(std::u16string_view first, std::u16string_view second) noexcept {
+  return SameExistingFile(first, second).value_or(false);
 }
 
 bool IsOpenFile(int descriptor, std::u16string_view path) noexcept {

@@ -51,6 +51,10 @@ std::optional<std::uint64_t> RegularFileSize(std::u16string_view path) noexcept;
 // True when both paths name one existing file, however they are spelt (links followed); false
 // otherwise, and for a path that names nothing. Never throws.
 bool IsSameFile(std::u16string_view first, std::u16string_view second) noexcept;
+// The same for two paths that both name a file; nothing when either names none (or cannot be
+// looked at), which only their resolved paths can tell about. Never throws.
+std::optional<bool> SameExistingFile(std::u16string_view first,
+                                     std::u16string_view second) noexcept;
 
 // The path made absolute (from the current directory), with the links and dots of its leading part
 // that exists resolved, and the dots of the rest taken away as written: two spellings of one file

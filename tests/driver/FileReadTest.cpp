@@ -206,6 +206,20 @@ TEST(ResolvedPath, GivesEverySpellingOfAFileOneText) {
   EXPECT_EQ(platform::ResolvedPath(u""), "");
 }
 
+// Two files that are there tell whether they are one; a path where nothing is tells nothing.
+TEST(SameExistingFile, AnswersOnlyForTwoFilesThatAreThere) {
+  TempFolder folder;
+  folder.Write("a.asm", "nop\r\n");
+  folder.Write("b.asm", "nop\r\n");
+  ASSERT_EQ(symlink("a.asm", folder.File("link.asm").c_str()), 0);
+  ASSERT_EQ(link(folder.File("a.asm").c_str(), folder.File("second.asm").c_str()), 0);
+  EXPECT_EQ(platform::SameExistingFile(u"a.asm", u"./link.asm"), true);
+  EXPECT_EQ(platform::SameExistingFile(u"second.asm", u"a.asm"), true);
+  EXPECT_EQ(platform::SameExistingFile(u"a.asm", u"b.asm"), false);
+  EXPECT_EQ(platform::SameExistingFile(u"a.asm", u"new.com"), std::nullopt);
+  EXPECT_EQ(platform::SameExistingFile(u"missing/../a.asm", u"a.asm"), std::nullopt);
+}
+
 TEST(DeleteRegularFile, TakesAwayRegularFilesOnly) {
   TempFolder folder;
   folder.Write("out.com", "x");
