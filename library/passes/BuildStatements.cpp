@@ -411,7 +411,8 @@ void BuildStatementList(PassState& s, std::string_view sourceText, bool escaped)
   s.GivenValues.clear();
   s.LastGlobalLabel.clear();
   // Room for a statement every 16 characters, and lines are mostly longer; db strings and short
-  // lines may need more, and the list grows then. Room that is not used is never touched.
+  // lines may need more, and the list grows then (see StatementList::Reserve for what unused
+  // room costs).
   const std::size_t statements = std::min<std::size_t>(sourceText.size() / 16 + 64, INT16_MAX);
   s.Statements.Reserve(statements);
   StatementBuilder builder(s, statements);
