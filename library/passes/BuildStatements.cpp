@@ -102,8 +102,8 @@ class StatementBuilder {
     const BodyKey key = BodyKey::Of(tokens.Body);
     BodySlot* body = key.size == 0 ? nullptr : &bodies_[HashText(tokens.Body)];
     if (body != nullptr && body->key == key) {
-      list_.TakeTexts(st, body->texts, body->operands, body->shared);
-      Append(st);
+      list_.TakeTexts(st, body->texts, body->operands, !body->facts.hasReference);
+      Append(st, body->facts);
       return;
     }
     if (IsConditional(tokens.Mnemonic)) {
@@ -125,19 +125,23 @@ class StatementBuilder {
     }
     if (body != nullptr) {
       const Statement& added = list_.Items().back();
-      *body = {key, added.Texts, added.OperandCount, !added.HasReference};
+      *body = {key, added.Texts, added.OperandCount, StatementList::FactsOf(added)};
     }
   }
 
  private:
   // Appends; a label already defined fails the compile, and the statement is kept without it.
-  void Append(const Statement& st) {
-    if (list_.Append(st)) return;
+  // `facts` for a statement whose texts are another's (see StatementList::Append).
+  void Append(const Statement& st, std::optional<StatementList::TextFacts> facts = {}) {
+    const auto append = [&](const Statement& added) {
+      return facts ? list_.Append(added, *facts) : list_.Append(added);
+    };
+    if (append(st)) return;
     s_.SymbolDuplicated = true;
     Fail(s_, ErrorCode::SymbolDuplicated, ErrorPiece::Label, list_.LabelOf(st));
     Statement unlabelled = st;
     DropLabel(unlabelled);
-    list_.Append(unlabelled);
+    append(unlabelled);
   }
 
   // One db statement of the byte `operand`; only the first of a line carries the line's label.
@@ -212,8 +216,10 @@ class StatementBuilder {
     BodyKey key;  // of no body in a free slot
     std::uint32_t texts = 0;
     Int16 operands = 0;
-    bool shared = false;  // the row has no reference, and is shared
+    // Of the statement's texts; a row without a reference is shared.
+    StatementList::TextFacts facts;
   };
+  static_assert(sizeof(BodySlot) <= 32);
   PassState& s_;
   StatementList& list_;
   std::string joined_;

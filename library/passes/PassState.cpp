@@ -25,6 +25,19 @@ void StatementList::CheckRoom() const {
 }
 
 bool StatementList::Append(const Statement& statement) {
+  const std::span<const TextId> operands = OperandIds(statement);
+  TextFacts facts;
+  facts.kind = texts_[MnemonicId(statement)].kind;
+  facts.hasReference = std::any_of(operands.begin(), operands.end(),
+                                   [this](TextId id) { return texts_[id].hasReference; });
+  facts.bareReferences =
+      facts.hasReference && std::all_of(operands.begin(), operands.end(), [this](TextId id) {
+        return !texts_[id].hasReference || texts_[id].bareReference;
+      });
+  return Append(statement, facts);
+}
+
+bool StatementList::Append(const Statement& statement, TextFacts facts) {
   CheckRoom();
   const auto index = static_cast<int>(items_.size());
   if (statement.Label != 0) {
@@ -35,14 +48,9 @@ bool StatementList::Append(const Statement& statement) {
   ++counted_;
   last_ = {statement.Line, FileOf(statement)};
   Statement& added = items_.emplace_back(statement);
-  added.Kind = texts_[MnemonicId(added)].kind;
-  const std::span<const TextId> operands = OperandIds(added);
-  added.HasReference = std::any_of(operands.begin(), operands.end(),
-                                   [this](TextId id) { return texts_[id].hasReference; });
-  added.BareReferences =
-      added.HasReference && std::all_of(operands.begin(), operands.end(), [this](TextId id) {
-        return !texts_[id].hasReference || texts_[id].bareReference;
-      });
+  added.Kind = facts.kind;
+  added.HasReference = facts.hasReference;
+  added.BareReferences = facts.bareReferences;
   return true;
 }
 

@@ -183,10 +183,26 @@ class StatementList {
     texts_.reserve(count / 4 + 16);
     textIds_.reserve(count);
   }
+  // What Append sets of a statement from its texts.
+  struct TextFacts {
+    StatementKind kind : 2 = StatementKind::Empty;
+    bool hasReference : 1 = false;
+    bool bareReferences : 1 = false;
+  };
+  static TextFacts FactsOf(const Statement& st) {
+    TextFacts facts;
+    facts.kind = st.Kind;
+    facts.hasReference = st.HasReference;
+    facts.bareReferences = st.BareReferences;
+    return facts;
+  }
   // Appends, unless an earlier statement carries the same label (then false); faults when the list
   // already counts 32767 statements. Sets the appended statement's Kind, HasReference and
   // BareReferences.
   bool Append(const Statement& statement);
+  // The same for a statement whose texts are those of one appended before, whose facts they
+  // were.
+  bool Append(const Statement& statement, TextFacts facts);
   // Counts a blank statement; faults as Append does at the limit. Most lines are blank: it is
   // made inline.
   void CountBlank(Int16 line, std::string_view file) {
