@@ -47,8 +47,9 @@ bool ReadCount(const StatementList& list, const Statement& st, Int16& value) {
 }
 
 // The sizing of statements without a reference by the place of their texts: statements of one
-// body share their texts (see StatementList::TakeTexts) and size alike, so only the first of them
-// is sized. A row whose slot another has taken is sized again, to the same encoding.
+// body, and the db statements of one byte, share their texts (see StatementList::TakeTexts) and
+// size alike, so only the first of them is sized. A row whose slot another has taken is sized
+// again, to the same encoding.
 class RowSizings {
  public:
   explicit RowSizings(std::size_t statements) : slots_(statements, 4, 16, 2048) {}

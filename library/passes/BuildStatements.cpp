@@ -7,6 +7,7 @@
 #include "library/common/SlotTable.h"
 #include "library/common/SourceHelpers.h"
 #include "library/encoder/HexConvert.h"
+#include "library/encoder/OperandFields.h"
 #include "library/passes/LineCutter.h"
 #include "library/passes/PassState.h"
 #include "library/passes/Passes.h"
@@ -151,6 +152,20 @@ class StatementBuilder {
     Append(st);
     DropLabel(st);
   }
+  // The same for a byte written as its two digits (a string's character, a number): the
+  // statements of one byte share their texts, kept by the byte's value.
+  void AddByte(std::uint8_t byte, Statement& st) {
+    Row& row = byteRows_[byte];
+    if (row.texts == 0) {
+      AddByte(ByteText(byte), st);
+      const Statement& added = list_.Items().back();
+      row = {added.Texts, StatementList::FactsOf(added)};
+      return;
+    }
+    list_.TakeTexts(st, row.texts, 1, true);
+    Append(st, row.facts);
+    DropLabel(st);
+  }
 
   static void DropLabel(Statement& st) {
     st.Label = 0;
@@ -163,7 +178,10 @@ class StatementBuilder {
   void AddData(const LineView& tokens, Statement& st, bool escaped) {
     for (const std::string_view op : tokens.Operands) {
       if (!op.starts_with(kQuote)) {
-        AddByte(op, st);
+        if (op.size() == 2 && IsHexNumber(op) && ByteText(HexToValue(op)) == op)
+          AddByte(static_cast<std::uint8_t>(HexToValue(op)), st);
+        else
+          AddByte(op, st);
         continue;
       }
       if (op.size() < 2 || op.back() != kQuote) {
@@ -178,7 +196,7 @@ class StatementBuilder {
           Fail(s_, ErrorCode::ValueOutOfRange, ErrorPiece::Operand, op);
           return;
         }
-        AddByte(ByteText(*code), st);
+        AddByte(*code, st);
       }
       DropLabel(st);
     }
@@ -220,10 +238,16 @@ class StatementBuilder {
     StatementList::TextFacts facts;
   };
   static_assert(sizeof(BodySlot) <= 32);
+  // The texts of the statements of one db byte, once one is made (0 before).
+  struct Row {
+    std::uint32_t texts = 0;
+    StatementList::TextFacts facts;
+  };
   PassState& s_;
   StatementList& list_;
   std::string joined_;
   SlotTable<BodySlot> bodies_;
+  std::array<Row, 256> byteRows_{};
 };
 
 // The name recorded for statements of an include file: the part of its path after the last "/",

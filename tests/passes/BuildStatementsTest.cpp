@@ -173,6 +173,10 @@ TEST_F(Pass1Test, RecordsLabelsJumpsAndData) {
       {"x: db 1,\"AB\",$ff", {"x|db|01", "|db|41", "|db|42", "|db|ff"}},
       {"x: db \"\"\r\nnop", {"|nop|"}},
       {"db \"a;b,c\"", {"|db|61", "|db|3B", "|db|62", "|db|2C", "|db|63"}},
+      // Bytes repeated across lines and operands, written as characters and as numbers, one
+      // line of them under a label already defined (kept without it).
+      {"a: db \"aba\",97\r\nb: db 61,\"a\",$61\r\na: db \"b\"",
+       {"a|db|61", "|db|62", "|db|61", "|db|61", "b|db|3D", "|db|61", "|db|61", "|db|62"}},
       {"mov al,\"A\"\r\nmov ax,\"AB\"", {"|mov|al|41", "|mov|ax|\"AB\""}},
       {"a: nop\r\n.x: nop\r\nb: nop\r\n.x: nop", {"a|nop|", "a.x|nop|", "b|nop|", "b.x|nop|"}},
       {"db \"\xC2\x98\"", {"|db|98"}},
