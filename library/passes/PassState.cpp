@@ -1,6 +1,7 @@
 #include "library/passes/PassState.h"
 
 #include <algorithm>
+#include <bit>
 
 #include "platform/files/CodePage.h"
 #include "platform/files/FileSystem.h"
@@ -96,15 +97,22 @@ int StatementList::FindLabel(std::string_view label) const {
 
 void StatementList::IndexText(TextId id, std::uint64_t hash) {
   // At most half the slots are used, so that a search mostly ends at its first slot.
-  if (2 * (texts_.size() + 1) > index_.size()) {
-    std::vector<IndexSlot> old = std::move(index_);
-    index_.assign(2 * old.size(), IndexSlot{});
-    indexMask_ = index_.size() - 1;
-    for (const IndexSlot slot : old) {
-      if (slot.numberPlusOne != 0) PlaceInIndex(slot);
-    }
-  }
+  if (2 * (texts_.size() + 1) > index_.size()) Reindex(2 * index_.size());
   PlaceInIndex({static_cast<std::uint32_t>(hash), id + 1});
+}
+
+void StatementList::ReserveIndex(std::size_t texts) {
+  const std::size_t slots = std::bit_ceil(2 * (texts + 1));
+  if (slots > index_.size()) Reindex(slots);
+}
+
+void StatementList::Reindex(std::size_t slots) {
+  std::vector<IndexSlot> old = std::move(index_);
+  index_.assign(slots, IndexSlot{});
+  indexMask_ = index_.size() - 1;
+  for (const IndexSlot slot : old) {
+    if (slot.numberPlusOne != 0) PlaceInIndex(slot);
+  }
 }
 
 void StatementList::PlaceInIndex(IndexSlot slot) {

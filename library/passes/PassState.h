@@ -182,6 +182,7 @@ class StatementList {
     items_.reserve(count);
     texts_.reserve(count / 4 + 16);
     textIds_.reserve(count);
+    ReserveIndex(texts_.capacity());
   }
   // What Append sets of a statement from its texts.
   struct TextFacts {
@@ -251,6 +252,10 @@ class StatementList {
     }
   }
   void IndexText(TextId id, std::uint64_t hash);
+  // Makes the index large enough for `texts` texts, so that it need not grow while they come:
+  // every growth places all texts again.
+  void ReserveIndex(std::size_t texts);
+  void Reindex(std::size_t slots);
   void PlaceInIndex(IndexSlot slot);
 
   void CheckRoom() const;  // faults when 32767 statements are counted
