@@ -253,10 +253,13 @@ std::size_t ResolveSymbols(PassState& s, ReferencePlans& references) {
   auto plan = references.plans.begin();
   for (Int16 i = 0; i < count; ++i) {
     Statement& st = s.Statements[i];
+    // Only a statement with references can fail here: the others are passed over for their
+    // labels alone.
+    const bool include =
+        st.Kind == StatementKind::Empty && s.Statements.MnemonicOf(st) == "include"sv;
+    if (st.Label != 0 && !st.LabelIsLocal && !include) lastGlobal = s.Statements.LabelOf(st);
+    if (!st.HasReference || include) continue;
     SetCurrentStatement(s, st);
-    if (s.Statements.MnemonicOf(st) == "include"sv) continue;
-    if (st.Label != 0 && !st.LabelIsLocal) lastGlobal = s.Statements.LabelOf(st);
-    if (!st.HasReference) continue;
     for (; plan != references.plans.end() && plan->statement == i; ++plan) {
       const std::size_t k = plan->operand;
       plan->value.reset();
