@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -41,6 +42,9 @@ class EncodedBytes {
     }
   }
   std::span<const std::uint8_t> Span() const { return {data_.data(), size_}; }
+  // Copies all kCapacity bytes, the Size() of them and what follows, to `to`: a copy of known
+  // length, without a call.
+  void CopyWhole(std::uint8_t* to) const { std::memcpy(to, data_.data(), kCapacity); }
 
  private:
   std::array<std::uint8_t, kCapacity> data_{};

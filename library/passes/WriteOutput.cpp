@@ -1,10 +1,13 @@
 // Pass 4: assembling and writing the output.
 #include <algorithm>
 #include <array>
+#include <cstring>
+#include <memory>
 #include <optional>
 #include <vector>
 
 #include "library/common/SourceHelpers.h"
+#include "library/common/TextStore.h"
 #include "library/encoder/Encoder.h"
 #include "library/passes/PassState.h"
 #include "library/passes/Passes.h"
@@ -110,9 +113,11 @@ void WriteOutput(PassState& s, const std::u16string& outputPath) {
   s.ValueInRange = true;
   // The program is at most 32767 bytes: it is gathered whole and written at once, so that the path
   // holds either all of it or nothing of this compile. Its room is taken at once; what a small
-  // program leaves of it is never touched.
-  std::vector<std::uint8_t> out;
-  out.reserve(INT16_MAX);
+  // program leaves of it is never touched. A statement's bytes are copied whole, room for the
+  // most a statement holds past the program's end.
+  const std::unique_ptr<std::uint8_t[]> out =
+      FreshArray<std::uint8_t>(INT16_MAX + EncodedBytes::kCapacity);
+  std::size_t written = 0;
 
   // An rb writes its zeros only when code follows it somewhere.
   const Int16 count = s.Statements.Count();
@@ -144,17 +149,18 @@ void WriteOutput(PassState& s, const std::u16string& outputPath) {
         Settle(s);
         continue;
       }
-      const std::span<const std::uint8_t> span = bytes.Span();
-      out.insert(out.end(), span.begin(), span.end());
       s.BytesWritten = Add16(s.BytesWritten, static_cast<Int16>(bytes.Size()));
+      bytes.CopyWhole(out.get() + written);
+      written += bytes.Size();
     } else if (kind == StatementKind::Rb && i < lastCode && st.Size > 0) {
       s.BytesWritten = Add16(s.BytesWritten, st.Size);
-      out.resize(out.size() + static_cast<std::size_t>(st.Size));
+      std::memset(out.get() + written, 0, static_cast<std::size_t>(st.Size));
+      written += static_cast<std::size_t>(st.Size);
     }
   }
   if (s.Settled) return;
   SetCurrentToLast(s);
-  platform::WriteWholeFile(outputPath, out);
+  platform::WriteWholeFile(outputPath, std::span<const std::uint8_t>(out.get(), written));
 }
 
 }  // namespace brisel
