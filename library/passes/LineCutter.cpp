@@ -143,11 +143,23 @@ class SimpleLineScanner {
 
   void SkipBlanks() { p_ = brisel::SkipBlanks(p_, end_); }
 
-  // The characters from here on whose kinds come no later than `last`.
+  // The characters from here on whose kinds come no later than `last`. Tokens are a few
+  // characters long: they are looked at four at a time while four are left, the end tested once.
   std::string_view Run(Kind last) {
     const char* const start = p_;
+    const auto taken = [&] {
+      return std::string_view(start, static_cast<std::size_t>(p_ - start));
+    };
+    for (; end_ - p_ >= 4; p_ += 4) {
+      for (int k = 0; k < 4; ++k) {
+        if (KindOf(p_[k]) > last) {
+          p_ += k;
+          return taken();
+        }
+      }
+    }
     while (p_ != end_ && KindOf(*p_) <= last) ++p_;
-    return {start, static_cast<std::size_t>(p_ - start)};
+    return taken();
   }
 
   // The kind of the character here; kEnd at a CR LF or the end of the text.
