@@ -113,12 +113,15 @@ class StatementList {
 
   // The number of an operand text as it is written for sizing, with placeholders for its
   // references, `shortForm` or not: `render(text, shortForm)` gives the text on its first use.
+  // A reference alone is rendered as the placeholder alone, two digits or four.
   template <typename Render>
   TextId SizedOperand(TextId id, bool shortForm, Render&& render) {
     if (!texts_[id].hasReference) return id;
     TextId sized = texts_[id].sized[shortForm];
     if (sized == kNoText) {
-      sized = Intern(render(Text(id), shortForm));
+      using namespace std::string_view_literals;
+      sized = texts_[id].bareReference ? Intern(shortForm ? "00"sv : "0000"sv)
+                                       : Intern(render(Text(id), shortForm));
       texts_[id].sized[shortForm] = sized;  // after Intern, which may move the entries
     }
     return sized;

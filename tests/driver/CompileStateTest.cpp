@@ -174,7 +174,7 @@ TEST(StatementList, KnowsStatementsByTheirTexts) {
 }
 
 // The sizing text of an operand is made once for each form, and an operand without a reference
-// is its own sizing text.
+// is its own sizing text. A reference alone is its placeholder alone, two digits or four.
 TEST(StatementList, KeepsTheSizingTextOfEachOperand) {
   StatementList list;
   int rendered = 0;
@@ -183,14 +183,20 @@ TEST(StatementList, KeepsTheSizingTextOfEachOperand) {
     return std::string(text) + (shortForm ? "/short" : "/long");
   };
   const TextId plain = list.Intern("ax");
-  const TextId reference = list.Intern("@x");
+  const TextId reference = list.Intern("b[bx+@x]");
   EXPECT_EQ(list.SizedOperand(plain, true, render), plain);
   const TextId sizedShort = list.SizedOperand(reference, true, render);
   const TextId sizedLong = list.SizedOperand(reference, false, render);
-  EXPECT_EQ(list.Text(sizedShort), "@x/short");
-  EXPECT_EQ(list.Text(sizedLong), "@x/long");
+  EXPECT_EQ(list.Text(sizedShort), "b[bx+@x]/short");
+  EXPECT_EQ(list.Text(sizedLong), "b[bx+@x]/long");
   EXPECT_EQ(list.SizedOperand(reference, true, render), sizedShort);
   EXPECT_EQ(list.SizedOperand(reference, false, render), sizedLong);
+  EXPECT_EQ(rendered, 2);
+  for (const char* alone : {"@x", "@.x", "@x-2"}) {
+    const TextId bare = list.Intern(alone);
+    EXPECT_EQ(list.Text(list.SizedOperand(bare, true, render)), "00") << alone;
+    EXPECT_EQ(list.Text(list.SizedOperand(bare, false, render)), "0000") << alone;
+  }
   EXPECT_EQ(rendered, 2);
 }
 
