@@ -180,12 +180,15 @@ class StatementList {
   // Statements repeat their texts, and those that repeat a statement share its numbers (the
   // benchmark's programs: 0.38 texts and 1.5 numbers a statement); a list that needs more grows.
   // Room reserved and never used is untouched in small pages, but in a huge page it is zeroed
-  // all the same, and pushes what follows into the next one.
+  // all the same, and pushes what follows into the next one. The index is made for half the
+  // texts: a program that needs more has it grow once, and the room it leaves serves what the
+  // passes make next (made for all of them, the index made a 30,000-line compile touch 30 more
+  // pages).
   void Reserve(std::size_t count) {
     items_.reserve(count);
     texts_.reserve(count / 4 + 16);
     textIds_.reserve(count);
-    ReserveIndex(texts_.capacity());
+    ReserveIndex(texts_.capacity() / 2);
   }
   // What Append sets of a statement from its texts.
   struct TextFacts {
@@ -255,8 +258,8 @@ class StatementList {
     }
   }
   void IndexText(TextId id, std::uint64_t hash);
-  // Makes the index large enough for `texts` texts, so that it need not grow while they come:
-  // every growth places all texts again.
+  // Makes the index large enough for `texts` texts, so that it need not grow while they come
+  // (every growth places all texts again).
   void ReserveIndex(std::size_t texts);
   void Reindex(std::size_t slots);
   void PlaceInIndex(IndexSlot slot);
