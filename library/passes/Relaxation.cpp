@@ -22,7 +22,7 @@ namespace brisel {
 using namespace std::string_view_literals;  // literals whose length is known when compiling
 namespace {
 
-// Sums of size growth, by statement index.
+// Sums of size growth, by place in a list.
 class GrowthSums {
  public:
   explicit GrowthSums(std::size_t n) : tree_(n + 1, 0) {}
@@ -30,13 +30,14 @@ class GrowthSums {
     grown_ = true;
     for (++i; i < tree_.size(); i += i & (~i + 1)) tree_[i] += delta;
   }
-  // Growth of the statements before index i.
+  // Growth of the places before place i.
   std::int32_t Before(std::size_t i) const {
-    if (!grown_) return 0;  // the first round, when every span is judged
     std::int32_t sum = 0;
     for (; i > 0; i -= i & (~i + 1)) sum += tree_[i];
     return sum;
   }
+  // False in the first round, when every span is judged on the sizes of pass 2.
+  bool Grown() const { return grown_; }
 
  private:
   std::vector<std::int32_t> tree_;
@@ -97,6 +98,7 @@ struct Span {
   Place from;    // the statement that holds the reference
   Place target;  // the statement that carries the label
   bool relative;
+  Place source;  // the place of `from` among the statements that hold spans
 };
 
 }  // namespace
@@ -105,32 +107,38 @@ std::size_t MarkLongStatements(PassState& s, const ReferencePlans& references) {
   auto& list = s.Statements.Items();
   const std::size_t n = list.size();
 
-  // Where each statement's org segment starts: growth before an org does not move what follows it.
-  std::vector<Place> segmentStart(n);
+  // Growth before an org does not move what follows it: a statement's org segment starts after
+  // the last org before it.
+  std::vector<Place> orgs;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (list[i].Kind == StatementKind::Org) orgs.push_back(static_cast<Place>(i));
+  }
+  const auto segmentStart = [&orgs](std::size_t i) -> std::size_t {
+    const auto after = std::lower_bound(orgs.begin(), orgs.end(), i);
+    return after == orgs.begin() ? 0 : std::size_t{after[-1]} + 1;
+  };
+  // The operands that refer to a label, as pass 3 reads them; a summed displacement is left to
+  // pass 3, which marks it when its sum needs four digits. The plans come in statement order.
   std::vector<Span> spans;
   std::vector<Place> sources;  // the statements that hold spans, in order
-  auto plan = references.plans.begin();
-  for (std::size_t i = 0, start = 0; i < n; ++i) {
+  for (const ReferencePlan& p : references.plans) {
+    const auto i = static_cast<std::size_t>(p.statement);
     const Statement& st = list[i];
-    segmentStart[i] = static_cast<Place>(start);
-    const StatementKind kind = st.Kind;
-    if (kind == StatementKind::Org) start = i + 1;
-    // The operands that refer to a label, as pass 3 reads them; a summed displacement is left to
-    // pass 3, which marks it when its sum needs four digits.
-    const auto first = plan;
-    while (plan != references.plans.end() && static_cast<std::size_t>(plan->statement) == i) ++plan;
-    if (!st.HasReference || st.Long || !st.ShortForm || kind != StatementKind::Code) continue;
-    for (auto p = first; p != plan; ++p) {
-      if (p->summed || !p->hasShortReference || p->target < 0) continue;
-      spans.push_back({static_cast<Place>(i), static_cast<Place>(p->target),
-                       IsRelativeTransfer(s.Statements, st)});
-      if (sources.empty() || sources.back() != i) sources.push_back(static_cast<Place>(i));
-    }
+    if (!st.HasReference || st.Long || !st.ShortForm || st.Kind != StatementKind::Code) continue;
+    if (p.summed || !p.hasShortReference || p.target < 0) continue;
+    if (sources.empty() || sources.back() != i) sources.push_back(static_cast<Place>(i));
+    spans.push_back({static_cast<Place>(i), static_cast<Place>(p.target),
+                     IsRelativeTransfer(s.Statements, st), static_cast<Place>(sources.size() - 1)});
   }
 
-  GrowthSums growth(n);
-  const auto offset = [&](std::size_t i) {
-    return list[i].Offset + growth.Before(i) - growth.Before(segmentStart[i]);
+  // Growth is kept by the places of the statements that can grow, the sources; sourcesBefore[i]
+  // is how many sources come before statement i, made once something has grown.
+  GrowthSums growth(sources.size());
+  std::vector<Place> sourcesBefore;
+  const auto offset = [&](std::size_t i) -> std::int32_t {
+    if (!growth.Grown()) return list[i].Offset;
+    return list[i].Offset + growth.Before(sourcesBefore[i]) -
+           growth.Before(sourcesBefore[segmentStart(i)]);
   };
   const auto outOfReach = [&](const Span& span) {
     std::int64_t value = offset(span.target);
@@ -140,21 +148,23 @@ std::size_t MarkLongStatements(PassState& s, const ReferencePlans& references) {
 
   // How much a statement grows in its long form; a statement without one (loop, jcxz) is never
   // marked, and pass 4 reports its value instead.
+  // By the sources' places.
   enum class Form : std::uint8_t { Unknown, CanGrow, Grown, CannotGrow };
-  std::vector<Form> form(n, Form::Unknown);
+  std::vector<Form> form(sources.size(), Form::Unknown);
   ShapeRoom room;
-  const auto grow = [&](std::size_t i) {
-    if (form[i] == Form::Unknown) {
-      const Encoding& longForm = s.Encodings[EncodeSizingText(s, list[i], false, room)];
-      form[i] = longForm.Matched ? Form::CanGrow : Form::CannotGrow;
+  const auto grow = [&](std::size_t source) {
+    Statement& st = list[sources[source]];
+    if (form[source] == Form::Unknown) {
+      const Encoding& longForm = s.Encodings[EncodeSizingText(s, st, false, room)];
+      form[source] = longForm.Matched ? Form::CanGrow : Form::CannotGrow;
       if (longForm.Matched) {
-        growth.Add(i, static_cast<std::int32_t>(longForm.Bytes.Size()) - list[i].Size);
+        growth.Add(source, static_cast<std::int32_t>(longForm.Bytes.Size()) - st.Size);
       }
     }
-    if (form[i] != Form::CanGrow) return false;
-    form[i] = Form::Grown;
-    list[i].Long = true;
-    list[i].Sized = false;
+    if (form[source] != Form::CanGrow) return false;
+    form[source] = Form::Grown;
+    st.Long = true;
+    st.Sized = false;
     return true;
   };
 
@@ -164,30 +174,29 @@ std::size_t MarkLongStatements(PassState& s, const ReferencePlans& references) {
   std::vector<int> work(spans.size());
   for (std::size_t k = 0; k < spans.size(); ++k) work[k] = static_cast<int>(k);
   std::optional<RangeIndex> across;
-  std::vector<Place> sourcesBefore;
   std::size_t count = 0;
-  std::vector<Place> outOfReachNow;
+  std::vector<Place> outOfReachNow;  // sources
   while (!work.empty()) {
     outOfReachNow.clear();
     for (int k : work) {
       const Span& span = spans[static_cast<std::size_t>(k)];
-      if (form[span.from] != Form::Grown && form[span.from] != Form::CannotGrow &&
+      if (form[span.source] != Form::Grown && form[span.source] != Form::CannotGrow &&
           outOfReach(span)) {
-        outOfReachNow.push_back(span.from);
+        outOfReachNow.push_back(span.source);
       }
     }
     work.clear();
     if (outOfReachNow.empty()) break;
-    std::vector<Place> grown;
+    std::vector<Place> grown;  // sources
     // The growth of one is not seen by the others of the same round: sizes are read first.
-    for (const Place i : outOfReachNow) {
-      if (form[i] == Form::Unknown || form[i] == Form::CanGrow) {
-        if (grow(i)) grown.push_back(i);
+    for (const Place source : outOfReachNow) {
+      if (form[source] == Form::Unknown || form[source] == Form::CanGrow) {
+        if (grow(source)) grown.push_back(source);
       }
     }
     if (!across) {
       // Only statements that hold a span are ever asked about: the index covers those alone, by
-      // their places among the sources. Sources before statement i: sourcesBefore[i].
+      // their places among the sources.
       sourcesBefore.assign(n + 1, 0);
       for (std::size_t i = 0, k = 0; i <= n; ++i) {
         sourcesBefore[i] = static_cast<Place>(k);
@@ -206,9 +215,10 @@ std::size_t MarkLongStatements(PassState& s, const ReferencePlans& references) {
       }
       across.emplace(sources.size(), ranges);
     }
-    for (const Place i : grown) {
-      across->Across(sourcesBefore[i], [&](int other) {
-        if (form[spans[static_cast<std::size_t>(other)].from] != Form::Grown) work.push_back(other);
+    for (const Place source : grown) {
+      across->Across(source, [&](int other) {
+        if (form[spans[static_cast<std::size_t>(other)].source] != Form::Grown)
+          work.push_back(other);
       });
     }
     count += grown.size();
