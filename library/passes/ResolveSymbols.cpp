@@ -341,8 +341,10 @@ void ResolveLabels(PassState& s) {
     AssignOffsets(s);
     if (!s.OperandsValid) Settle(s);
   }
-  // Pass 4 needs only the values of the last round that were given by number.
+  // Pass 4 needs only the values of the last round that were given by number: room for one a
+  // plan is made at once (most plans give theirs by number), rather than doubled on the way.
   s.GivenValues.clear();
+  s.GivenValues.reserve(references.plans.size());
   for (const ReferencePlan& plan : references.plans) {
     if (plan.byValue && plan.value) {
       s.GivenValues.push_back(
