@@ -48,8 +48,9 @@ class GrowthSums {
 // arrays), so that the ranges across one position are found without looking at the others.
 class RangeIndex {
  public:
+  // Positions are places among at most 32767 statements: 8 bytes a range.
   struct Range {
-    std::size_t lo, hi;
+    std::uint16_t lo, hi;
     int id;
   };
   // Leaves for positions 0 .. n - 1 at nodes leaves_ .. leaves_ + n - 1 of a tree whose node k has
@@ -211,7 +212,8 @@ std::size_t MarkLongStatements(PassState& s, const ReferencePlans& references) {
         const std::size_t first = sourcesBefore[lo];
         const std::size_t last = sourcesBefore[hi + 1];
         if (first == last) continue;
-        ranges.push_back({first, last - 1, static_cast<int>(k)});
+        ranges.push_back({static_cast<std::uint16_t>(first), static_cast<std::uint16_t>(last - 1),
+                          static_cast<int>(k)});
       }
       across.emplace(sources.size(), ranges);
     }
