@@ -126,6 +126,12 @@ class OperandReadings {
   SlotTable<Slot> slots_;
 };
 
+// Whether the statement is an include line, which pass 3 passes over whole, label and all. The
+// kind, in the record, is read before the mnemonic's text.
+bool IsInclude(const StatementList& list, const Statement& st) {
+  return st.Kind == StatementKind::Empty && list.MnemonicOf(st) == "include"sv;
+}
+
 }  // namespace
 
 ReferencePlans PlanReferences(const StatementList& list) {
@@ -141,7 +147,7 @@ ReferencePlans PlanReferences(const StatementList& list) {
   std::string joined;
   for (Int16 i = 0; i < list.Count(); ++i) {
     const Statement& st = list[i];
-    if (st.Kind == StatementKind::Empty && list.MnemonicOf(st) == "include"sv) continue;
+    if (IsInclude(list, st)) continue;
     if (st.Label != 0 && !st.LabelIsLocal) lastGlobal = list.LabelOf(st);
     if (!st.HasReference) continue;
     const std::size_t firstPlan = r.plans.size();
@@ -255,10 +261,9 @@ std::size_t ResolveSymbols(PassState& s, ReferencePlans& references) {
     Statement& st = s.Statements[i];
     // Only a statement with references can fail here: the others are passed over for their
     // labels alone.
-    const bool include =
-        st.Kind == StatementKind::Empty && s.Statements.MnemonicOf(st) == "include"sv;
-    if (st.Label != 0 && !st.LabelIsLocal && !include) lastGlobal = s.Statements.LabelOf(st);
-    if (!st.HasReference || include) continue;
+    if (IsInclude(s.Statements, st)) continue;
+    if (st.Label != 0 && !st.LabelIsLocal) lastGlobal = s.Statements.LabelOf(st);
+    if (!st.HasReference) continue;
     SetCurrentStatement(s, st);
     for (; plan != references.plans.end() && plan->statement == i; ++plan) {
       const std::size_t k = plan->operand;
