@@ -178,8 +178,9 @@ class StatementBuilder {
   void AddData(const LineView& tokens, Statement& st, bool escaped) {
     for (const std::string_view op : tokens.Operands) {
       if (!op.starts_with(kQuote)) {
-        if (op.size() == 2 && IsHexNumber(op) && ByteText(HexToValue(op)) == op)
-          AddByte(static_cast<std::uint8_t>(HexToValue(op)), st);
+        const auto byte = static_cast<std::uint8_t>(op.size() == 2 ? HexToValue(op) : 0);
+        if (op.size() == 2 && IsHexNumber(op) && ByteText(byte) == op)
+          AddByte(byte, st);
         else
           AddByte(op, st);
         continue;

@@ -147,9 +147,8 @@ std::size_t MarkLongStatements(PassState& s, const ReferencePlans& references) {
     return value < -128 || value > 127;
   };
 
-  // How much a statement grows in its long form; a statement without one (loop, jcxz) is never
-  // marked, and pass 4 reports its value instead.
-  // By the sources' places.
+  // How much a statement grows in its long form, by its place among the sources; a statement
+  // without one (loop, jcxz) is never marked, and pass 4 reports its value instead.
   enum class Form : std::uint8_t { Unknown, CanGrow, Grown, CannotGrow };
   std::vector<Form> form(sources.size(), Form::Unknown);
   ShapeRoom room;

@@ -4,7 +4,6 @@
 #include <cstring>
 #include <memory>
 #include <optional>
-#include <vector>
 
 #include "library/common/SourceHelpers.h"
 #include "library/common/TextStore.h"
