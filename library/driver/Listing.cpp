@@ -4,6 +4,7 @@
 #include <charconv>
 #include <optional>
 #include <set>
+#include <span>
 #include <stdexcept>
 #include <string_view>
 #include <utility>
@@ -44,10 +45,10 @@ std::string Utf8(std::string_view text, bool escaped) {
 
 class ListingWriter {
  public:
-  ListingWriter(const brisel::StatementList& list, const brisel::EncodingStore& encodings,
+  ListingWriter(const brisel::StatementList& list, std::span<const std::uint8_t> program,
                 unsigned endOffset)
       : statements_(list),
-        encodings_(encodings),
+        program_(program),
         list_(list.Items()),
         blanksLeft_(list.BlankCount()),
         endOffset_(endOffset) {}
@@ -62,10 +63,12 @@ class ListingWriter {
            list_[next_].Line == number) {
       const Statement& st = list_[next_];
       if (!offset) offset = static_cast<std::uint16_t>(st.Offset);
+      const auto size = static_cast<std::uint16_t>(st.Size);
       if (st.Kind == StatementKind::Rb) {
-        reserved = "<res " + Hex(static_cast<std::uint16_t>(st.Size), 4) + ">";
-      } else if (st.Kind == StatementKind::Code && st.Encoded != 0) {
-        for (std::uint8_t b : encodings_[st.Encoded].Bytes.Span()) AppendHex(bytes, b, 2);
+        reserved = "<res " + Hex(size, 4) + ">";
+        (void)TakeProgram(size);
+      } else if (st.Kind == StatementKind::Code) {
+        for (std::uint8_t b : TakeProgram(size)) AppendHex(bytes, b, 2);
       }
       ++next_;
     }
@@ -95,6 +98,14 @@ class ListingWriter {
   std::string Take() { return std::move(out_); }
 
  private:
+  // The bytes that the next code statement or rb wrote: the program holds them in the order of
+  // the statements (an rb after the last code writes no zeros, but no code is listed after it).
+  std::span<const std::uint8_t> TakeProgram(std::size_t size) {
+    const std::size_t at = std::min(written_, program_.size());
+    written_ += size;
+    return program_.subspan(at, std::min(size, program_.size() - at));
+  }
+
   // Written straight onto the text: a listing has a row for every line of the program.
   void Row(int number, std::string_view offset, std::string_view bytes, std::string_view source) {
     const std::size_t start = out_.size();
@@ -112,7 +123,8 @@ class ListingWriter {
   }
 
   const StatementList& statements_;
-  const EncodingStore& encodings_;
+  std::span<const std::uint8_t> program_;  // as pass 4 wrote it
+  std::size_t written_ = 0;                // of the program, by the statements listed
   const std::vector<Statement>& list_;
   int blanksLeft_;      // of the blank statements counted, those not yet listed
   unsigned endOffset_;  // where the last statement ends
@@ -140,7 +152,8 @@ std::string MakeEscaped(const std::string& path) {
 
 std::string BuildListing() {
   const brisel::CompileState& s = brisel::State();
-  ListingWriter listing(s.Statements, s.Encodings, static_cast<std::uint16_t>(s.LocationCounter));
+  ListingWriter listing(s.Statements, s.Program.View(),
+                        static_cast<std::uint16_t>(s.LocationCounter));
   LineTable lines(s);
   int number = 0;
   for (std::string_view line : lines.MainLines()) {

@@ -54,13 +54,6 @@ class EncodingStore {
     return found == kNone ? nullptr : &valueFields_[found];
   }
 
-  // Keeps an encoding made by writing values into a sized encoding, for a text of
-  // `textLength` characters. Such encodings are not looked for again: writing the values costs
-  // less than a map of them, which would hold nearly one for each statement given a value.
-  EncodingId AddPatched(const Encoding& encoding, std::size_t textLength) {
-    return Add(encoding, textLength);
-  }
-
   // The encoding of a shape's sizing text, if the shape was seen.
   const EncodingId* FindShape(const Shape& shape) const { return shapes_.Find(shape); }
   void AddShape(const Shape& shape, EncodingId id) { shapes_.Add(shape, id); }

@@ -4,6 +4,7 @@
 // driver and the interface know of (the source as it was handed over, the output path).
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -33,9 +34,10 @@ enum class StatementKind : std::uint8_t { Org, Rb, Empty, Code };
 // that the passes, which read the whole list each, read little.
 struct Statement {
   // The last encoding made of the statement (0 before pass 2 sizes it): by pass 2 of its sizing
-  // text, by pass 4 of the text it wrote. When no operand holds a reference, pass 3 leaves the text
-  // as pass 2 sized it and pass 4 takes these bytes instead of encoding it again. Kept by the
-  // state's Encodings.
+  // text, by pass 4 of the text it wrote (where pass 4 writes values into the sized bytes instead,
+  // those go to the program only). When no operand holds a reference, pass 3 leaves the text as
+  // pass 2 sized it and pass 4 takes these bytes instead of encoding it again. Kept by the state's
+  // Encodings.
   EncodingId Encoded = 0;
   TextId Label = 0;         // a dot-local label is kept joined to its global label
   std::uint32_t Texts = 0;  // the mnemonic's place; see StatementList::SetTexts
@@ -339,6 +341,16 @@ struct GivenValue {
   char address;  // the size letter of "w[@name]"; 0 for a whole reference
 };
 
+// The program as pass 4 gathers it, every statement's bytes in order. Its room is taken at once,
+// for the largest program and the most one statement holds past it; what a small program leaves
+// of it is never touched.
+struct ProgramBytes {
+  std::unique_ptr<std::uint8_t[]> data;
+  std::size_t size = 0;
+
+  std::span<const std::uint8_t> View() const { return {data.get(), size}; }
+};
+
 struct PassState {
   bool SourceEscaped = false;  // the main text holds escaped characters
   StatementList Statements;
@@ -361,6 +373,8 @@ struct PassState {
   EncodingStore Encodings;
   // The values that pass 3 gave by number, in the order of their statements.
   std::vector<GivenValue> GivenValues;
+  // What pass 4 gathered: the listing of a compile that succeeded reads the bytes from it.
+  ProgramBytes Program;
   FileFault LastFileFault;
 
   bool InstructionKnown = false;

@@ -21,8 +21,10 @@ namespace {
 // The encoding of the statement as pass 3 wrote it, when pass 3 wrote only numbers, each as a
 // whole operand (or a direct address) and with as many digits as its placeholder: the sized bytes
 // with those values written in. `given` is the value given to one of its operands by number, if
-// there is one. Null where the text has to be encoded.
-std::optional<EncodingId> WriteValues(PassState& s, const Statement& st, const GivenValue* given) {
+// there is one. None where the text has to be encoded. Such encodings are not kept: the
+// statement's bytes go into the program, where the listing finds them, and a store of them
+// would take a slot for nearly every statement given a value.
+std::optional<Encoding> WriteValues(PassState& s, const Statement& st, const GivenValue* given) {
   const StatementList& list = s.Statements;
   const std::span<const TextId> operands = list.OperandIds(st);
   if ((!st.BareReferences && given == nullptr) || operands.size() > Shape::kOperands)
@@ -46,10 +48,7 @@ std::optional<EncodingId> WriteValues(PassState& s, const Statement& st, const G
   const std::span<const std::string_view> pieces(texts.data(), operands.size());
   const ValueFields* fields = s.Encodings.ValueFieldsOf(st.Encoded, pieces);
   if (fields == nullptr) return std::nullopt;
-  const std::optional<Encoding> patched =
-      PatchValueFields(s.Encodings[st.Encoded], *fields, pieces);
-  if (!patched) return std::nullopt;
-  return s.Encodings.AddPatched(*patched, length);
+  return PatchValueFields(s.Encodings[st.Encoded], *fields, pieces);
 }
 
 // Encodes the statement's text as pass 3 left it. Texts with their values written in repeat too
@@ -80,17 +79,17 @@ void WriteGivenValue(PassState& s, const Statement& st, const GivenValue* given)
 // else the sized bytes with the values written in where it can be, else the text's. A value given
 // by number goes into the text where the text is encoded or names what failed.
 Encoding EncodeFinalText(PassState& s, Statement& st, TextBuffer& text, const GivenValue* given) {
+  std::optional<Encoding> written;
   if (!st.SizedTextIsFinal) {
-    if (const std::optional<EncodingId> written = WriteValues(s, st, given)) {
-      st.Encoded = *written;
-      if (EncodingError(s.Encodings[st.Encoded]) != ErrorCode::Success)
-        WriteGivenValue(s, st, given);
-    } else {
+    written = WriteValues(s, st, given);
+    if (!written) {
       WriteGivenValue(s, st, given);
       st.Encoded = EncodeWrittenText(s, st, text);
+    } else if (EncodingError(*written) != ErrorCode::Success) {
+      WriteGivenValue(s, st, given);
     }
   }
-  const Encoding& e = s.Encodings[st.Encoded];
+  const Encoding& e = written ? *written : s.Encodings[st.Encoded];
   // These have only the 8-bit displacement form: whatever made the text fail, it is reported as a
   // value out of range.
   const bool inRange = e.Matched || !IsLoopFamily(s.Statements.MnemonicOf(st));
@@ -111,12 +110,11 @@ void WriteOutput(PassState& s, const std::u16string& outputPath) {
   }
   s.ValueInRange = true;
   // The program is at most 32767 bytes: it is gathered whole and written at once, so that the path
-  // holds either all of it or nothing of this compile. Its room is taken at once; what a small
-  // program leaves of it is never touched. A statement's bytes are copied whole, room for the
-  // most a statement holds past the program's end.
-  const std::unique_ptr<std::uint8_t[]> out =
-      FreshArray<std::uint8_t>(INT16_MAX + EncodedBytes::kCapacity);
-  std::size_t written = 0;
+  // holds either all of it or nothing of this compile. A statement's bytes are copied whole, into
+  // the room for the most a statement holds past the program's end.
+  s.Program = {FreshArray<std::uint8_t>(INT16_MAX + EncodedBytes::kCapacity), 0};
+  std::uint8_t* const out = s.Program.data.get();
+  std::size_t& written = s.Program.size;
 
   // An rb writes its zeros only when code follows it somewhere.
   const Int16 count = s.Statements.Count();
@@ -149,17 +147,17 @@ void WriteOutput(PassState& s, const std::u16string& outputPath) {
         continue;
       }
       s.BytesWritten = Add16(s.BytesWritten, static_cast<Int16>(bytes.Size()));
-      bytes.CopyWhole(out.get() + written);
+      bytes.CopyWhole(out + written);
       written += bytes.Size();
     } else if (kind == StatementKind::Rb && i < lastCode && st.Size > 0) {
       s.BytesWritten = Add16(s.BytesWritten, st.Size);
-      std::memset(out.get() + written, 0, static_cast<std::size_t>(st.Size));
+      std::memset(out + written, 0, static_cast<std::size_t>(st.Size));
       written += static_cast<std::size_t>(st.Size);
     }
   }
   if (s.Settled) return;
   SetCurrentToLast(s);
-  platform::WriteWholeFile(outputPath, std::span<const std::uint8_t>(out.get(), written));
+  platform::WriteWholeFile(outputPath, s.Program.View());
 }
 
 }  // namespace brisel

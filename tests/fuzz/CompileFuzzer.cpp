@@ -19,6 +19,7 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -249,10 +250,16 @@ void CheckDiagnostics(const Outcome& r) {
 void CheckInstructions() {
   const brisel::CompileState& state = brisel::State();
   const brisel::StatementList& list = state.Statements;
+  // The program holds each code statement's bytes and each rb's zeros, in the order of the
+  // statements (an rb after the last code writes none, and no code comes after it).
+  const std::span<const std::uint8_t> program = state.Program.View();
+  std::size_t at = 0;
   auto given = state.GivenValues.begin();
   for (std::size_t i = 0; i < list.Items().size(); ++i) {
     const brisel::Statement& st = list.Items()[i];
+    const auto size = static_cast<std::uint16_t>(st.Size);
     const std::string_view m = list.MnemonicOf(st);
+    if (st.Kind == brisel::StatementKind::Rb) at += size;
     if (m.empty() || m == "org" || m == "rb" || m == "include") continue;
     while (given != state.GivenValues.end() && static_cast<std::size_t>(given->statement) < i)
       ++given;
@@ -266,13 +273,15 @@ void CheckInstructions() {
         text += list.Operand(st, k);
       }
     }
-    const brisel::EncodedBytes& written = state.Encodings[st.Encoded].Bytes;
-    Require(fuzz_support::HasItsOwnLength(m, written.Span()),
+    Require(at + size <= program.size(), "every statement's bytes are in the program");
+    const std::span<const std::uint8_t> written = program.subspan(at, size);
+    at += size;
+    Require(fuzz_support::HasItsOwnLength(m, written),
             "every instruction written is as long as its opcode says");
     const brisel::EncodedBytes encoded = brisel::EncodeStatement(text);
-    Require(std::ranges::equal(written.Span(), encoded.Span()),
-            "the bytes written are the final text's");
+    Require(std::ranges::equal(written, encoded.Span()), "the bytes written are the final text's");
   }
+  Require(at >= program.size(), "the program holds nothing but the statements' bytes");
 }
 
 // The main text as the bytes of an include file with the same lines, when there is one: every
