@@ -34,6 +34,10 @@ class EncodingStore {
     return id;
   }
 
+  // The encoding of `text`, which is not looked for by its text again: a sizing text is looked for
+  // by its shape, which names one text only.
+  EncodingId EncodeNew(std::string_view text) { return Add(Encode(text), text.size()); }
+
   const Encoding& operator[](EncodingId id) const {
     return blocks_[id / kBlockSize]->encodings[id % kBlockSize].encoding;
   }

@@ -128,7 +128,7 @@ inline EncodingId EncodeSizingText(PassState& s, const Statement& st, bool short
                                                     shape.Operand(2)};
   StatementText(list, shape.Mnemonic(), std::span<const TextId>(ids).first(operands.size()),
                 room.text);
-  const EncodingId id = s.Encodings.EncodeOnce(room.text.View());
+  const EncodingId id = s.Encodings.EncodeNew(room.text.View());
   s.Encodings.AddShape(shape, id);
   return id;
 }
