@@ -143,12 +143,12 @@ ReferencePlans PlanReferences(const StatementList& list) {
   r.plans.reserve(most);
   r.spans.reserve(most);
   OperandReadings readings(static_cast<std::size_t>(list.Count()));
-  std::string_view lastGlobal;
+  TextId& lastGlobal = r.lastGlobal;
   std::string joined;
   for (Int16 i = 0; i < list.Count(); ++i) {
     const Statement& st = list[i];
     if (IsInclude(list, st)) continue;
-    if (st.Label != 0 && !st.LabelIsLocal) lastGlobal = list.LabelOf(st);
+    if (st.Label != 0 && !st.LabelIsLocal) lastGlobal = st.Label;
     if (!st.HasReference) continue;
     const std::size_t firstPlan = r.plans.size();
     char address = 0;  // of the last operand planned
@@ -162,11 +162,12 @@ ReferencePlans PlanReferences(const StatementList& list) {
         const ReferenceSpan& span = r.spans[reading.firstSpan + reading.spanCount - 1];
         const std::string_view reference =
             list.Text(operands[k]).substr(span.begin, span.end - span.begin);
-        target = list.FindLabel(NameOf(reference, lastGlobal, joined));
+        target = list.FindLabel(NameOf(reference, list.Text(lastGlobal), joined));
       }
       r.plans.push_back({i, reading.hasShortReference, reading.summed,
-                         static_cast<std::uint32_t>(k), operands[k], target, reading.firstSpan,
-                         reading.spanCount, false, 0, std::nullopt});
+                         static_cast<std::uint16_t>(k), static_cast<std::int16_t>(target),
+                         operands[k], lastGlobal, reading.firstSpan, reading.spanCount, false, 0,
+                         std::nullopt});
       address = reading.address;
     }
     // One reference that is a whole operand, or the address of one, gets a number only. With
@@ -248,22 +249,14 @@ std::size_t ResolveSymbols(PassState& s, ReferencePlans& references) {
   std::string joined;
   TextBuffer rendered;
   ShapeRoom room;
-  // The global label in effect, a view of the statement that carries it; the state takes it as
-  // the pass ends.
+  // The global label in effect, a view of its text; the state takes the last as the pass ends.
   std::string_view lastGlobal;
-  const auto done = [&] {
-    s.LastGlobalLabel = lastGlobal;
-    return marked;
-  };
-  const Int16 count = s.Statements.Count();
-  auto plan = references.plans.begin();
-  for (Int16 i = 0; i < count; ++i) {
+  // Only a statement with a plan can fail here: the pass walks the plans, which know the global
+  // label in effect at theirs.
+  for (auto plan = references.plans.begin(); plan != references.plans.end();) {
+    const Int16 i = plan->statement;
     Statement& st = s.Statements[i];
-    // Only a statement with references can fail here: the others are passed over for their
-    // labels alone.
-    if (IsInclude(s.Statements, st)) continue;
-    if (st.Label != 0 && !st.LabelIsLocal) lastGlobal = s.Statements.LabelOf(st);
-    if (!st.HasReference) continue;
+    lastGlobal = s.Statements.Text(plan->global);
     SetCurrentStatement(s, st);
     for (; plan != references.plans.end() && plan->statement == i; ++plan) {
       const std::size_t k = plan->operand;
@@ -324,7 +317,8 @@ std::size_t ResolveSymbols(PassState& s, ReferencePlans& references) {
   }
   SetCurrentToLast(s);
   if (anyMissing) s.SymbolsResolved = false;
-  return done();
+  s.LastGlobalLabel = s.Statements.Text(references.lastGlobal);
+  return marked;
 }
 
 void ResolveLabels(PassState& s) {
@@ -352,8 +346,7 @@ void ResolveLabels(PassState& s) {
   s.GivenValues.reserve(references.plans.size());
   for (const ReferencePlan& plan : references.plans) {
     if (plan.byValue && plan.value) {
-      s.GivenValues.push_back(
-          {plan.statement, static_cast<std::uint16_t>(plan.operand), *plan.value, plan.address});
+      s.GivenValues.push_back({plan.statement, plan.operand, *plan.value, plan.address});
     }
   }
 }

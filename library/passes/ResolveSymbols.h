@@ -46,9 +46,10 @@ struct ReferencePlan {
   // not stand directly after "[" (of a summed displacement: one with a base register).
   bool hasShortReference;
   bool summed;  // a summed displacement; the rest is of the others
-  std::uint32_t operand;
-  TextId original;  // the operand's text, which pass 3 writes over and puts back for a rerun
-  int target;       // the statement that carries the label, -1 when there is none
+  std::uint16_t operand;
+  std::int16_t target;  // the statement that carries the label, -1 when there is none
+  TextId original;      // the operand's text, which pass 3 writes over and puts back for a rerun
+  TextId global;        // the global label in effect at the statement, which local names join
   // Its reference pieces, each written with the value; the last names the label.
   std::uint32_t firstSpan, spanCount;
   // Set for the one plan of a statement whose references are each a whole operand
@@ -61,9 +62,11 @@ struct ReferencePlan {
   char address = 0;
   std::optional<Int16> value;  // what the last round of pass 3 gave a plan by value
 };
+static_assert(sizeof(ReferencePlan) <= 32);
 struct ReferencePlans {
   std::vector<ReferencePlan> plans;  // in the order of statements and operands
   std::vector<ReferenceSpan> spans;
+  TextId lastGlobal = 0;  // the global label in effect after the last statement
 };
 
 // The plans of the statement list as it stands.
