@@ -1,6 +1,7 @@
 #include "library/driver/Listing.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <optional>
 #include <set>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "library/common/SourceHelpers.h"
+#include "library/common/TextMap.h"
 #include "library/driver/CompileState.h"
 #include "library/driver/LineTable.h"
 #include "library/passes/BuildStatements.h"
@@ -30,19 +32,6 @@ void AppendHex(std::string& out, unsigned value, int digits) {
   for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4) out += kDigits[(value >> shift) & 0xF];
 }
 
-std::string Hex(unsigned value, int digits) {
-  std::string text;
-  AppendHex(text, value, digits);
-  return text;
-}
-
-// The source bytes as UTF-8; a line of ASCII, the usual kind, is copied as it is.
-std::string Utf8(std::string_view text, bool escaped) {
-  if (std::all_of(text.begin(), text.end(), [](char c) { return (c & 0x80) == 0; }))
-    return std::string(text);
-  return platform::ToUtf8(platform::DecodeSourceBytes(text, escaped));
-}
-
 class ListingWriter {
  public:
   ListingWriter(const brisel::StatementList& list, std::span<const std::uint8_t> program,
@@ -53,11 +42,17 @@ class ListingWriter {
         blanksLeft_(list.BlankCount()),
         endOffset_(endOffset) {}
 
+  // Makes room for the rows of `lines` lines of `bytes` bytes in all, most of them with their
+  // numbers, offsets and bytes before the text.
+  void Reserve(std::size_t lines, std::size_t bytes) { out_.reserve(bytes + 40 * lines); }
+
   // Lists one source line with the statements that came from it.
-  // `file` is the statements' name of the file, "" for the main text.
-  void Line(int number, std::string_view text, std::string_view file, bool included, bool escaped) {
-    std::string bytes;
-    std::string reserved;
+  // `file` is the statements' name of the file, "" for the main text. Returns the line's tokens
+  // where it had to cut it (a line without statements that is not plainly blank), else null.
+  const LineTokens* Line(int number, std::string_view text, std::string_view file, bool included,
+                         bool escaped) {
+    bytes_.clear();
+    reserved_.clear();
     std::optional<unsigned> offset;
     while (next_ < list_.size() && statements_.FileOf(list_[next_]) == file &&
            list_[next_].Line == number) {
@@ -65,34 +60,46 @@ class ListingWriter {
       if (!offset) offset = static_cast<std::uint16_t>(st.Offset);
       const auto size = static_cast<std::uint16_t>(st.Size);
       if (st.Kind == StatementKind::Rb) {
-        reserved = "<res " + Hex(size, 4) + ">";
+        reserved_.assign("<res ");
+        AppendHex(reserved_, size, 4);
+        reserved_ += '>';
         (void)TakeProgram(size);
       } else if (st.Kind == StatementKind::Code) {
-        for (std::uint8_t b : TakeProgram(size)) AppendHex(bytes, b, 2);
+        for (std::uint8_t b : TakeProgram(size)) AppendHex(bytes_, b, 2);
       }
       ++next_;
     }
     // A blank statement stands where the statement stored after it begins. Pass 1 counted the
-    // blank lines in this order, up to where it stopped.
-    if (!offset && blanksLeft_ > 0) {
-      TokeniseLine(text, tokens_, escaped);
-      if (IsBlankStatement(tokens_.Label, tokens_.Mnemonic, tokens_.Operands)) {
+    // blank lines in this order, up to where it stopped. Blanks alone, or blanks and a comment,
+    // are blank without cutting the line, as pass 1 passed over them.
+    const LineTokens* cut = nullptr;
+    if (!offset) {
+      const std::size_t first = text.find_first_not_of(' ');
+      bool blank = first == std::string_view::npos || text[first] == ';';
+      if (!blank) {
+        TokeniseLine(text, tokens_, escaped);
+        cut = &tokens_;
+        blank = IsBlankStatement(tokens_.Label, tokens_.Mnemonic, tokens_.Operands);
+      }
+      if (blank && blanksLeft_ > 0) {
         --blanksLeft_;
         offset =
             next_ < list_.size() ? static_cast<std::uint16_t>(list_[next_].Offset) : endOffset_;
       }
     }
-    const std::string source = (included ? "<1> " : "") + Utf8(text, escaped);
-    std::string column = reserved.empty() ? bytes.substr(0, 2 * kBytesPerRow) : reserved;
-    const bool wraps = bytes.size() > 2 * kBytesPerRow;
-    Row(number, offset ? Hex(*offset, 4) : "", column + (wraps ? "-" : ""), source);
+    const std::string_view bytes = bytes_;
+    const std::string_view column =
+        reserved_.empty() ? bytes.substr(0, 2 * kBytesPerRow) : std::string_view(reserved_);
+    Row(number, offset, column, bytes.size() > 2 * kBytesPerRow, included ? "<1> "sv : ""sv,
+        Utf8(text, escaped));
     // The rest of long data on rows of its own, each with its own offset.
     unsigned at = offset.value_or(0);
     for (std::size_t i = 2 * kBytesPerRow; i < bytes.size(); i += 2 * kBytesPerRow) {
       at += kBytesPerRow;
-      const bool more = i + 2 * kBytesPerRow < bytes.size();
-      Row(number, Hex(at & 0xFFFF, 4), bytes.substr(i, 2 * kBytesPerRow) + (more ? "-" : ""), "");
+      Row(number, at & 0xFFFF, bytes.substr(i, 2 * kBytesPerRow),
+          i + 2 * kBytesPerRow < bytes.size(), {}, {});
     }
+    return cut;
   }
 
   std::string Take() { return std::move(out_); }
@@ -106,18 +113,59 @@ class ListingWriter {
     return program_.subspan(at, std::min(size, program_.size() - at));
   }
 
-  // Written straight onto the text: a listing has a row for every line of the program.
-  void Row(int number, std::string_view offset, std::string_view bytes, std::string_view source) {
-    const std::size_t start = out_.size();
+  // The source bytes as UTF-8: a line of ASCII, the usual kind, as it is (tested eight bytes at a
+  // time).
+  std::string_view Utf8(std::string_view text, bool escaped) {
+    constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
+    std::size_t i = 0;
+    for (; i + 8 <= text.size() && (Load64(text.data() + i) & kHighBits) == 0; i += 8) {
+    }
+    if (std::all_of(text.begin() + static_cast<std::ptrdiff_t>(i), text.end(),
+                    [](char c) { return (c & 0x80) == 0; }))
+      return text;
+    utf8_ = platform::ToUtf8(platform::DecodeSourceBytes(text, escaped));
+    return utf8_;
+  }
+
+  // Written straight onto the text: a listing has a row for every line of the program. `more`
+  // marks bytes that go on in the next row; the source text is `prefix` and `source`. A row is
+  // put together first, and appended at once (a long source line is appended after the rest).
+  void Row(int number, std::optional<unsigned> offset, std::string_view bytes, bool more,
+           std::string_view prefix, std::string_view source) {
+    static constexpr std::size_t kTextColumn = 32;
+    std::array<char, 256> row;
+    char* p = row.data();
+    const auto put = [&p](std::string_view text) { p = std::copy(text.begin(), text.end(), p); };
     char digits[16];
     const auto width = static_cast<std::size_t>(
         std::to_chars(digits, digits + sizeof digits, number).ptr - digits);
-    out_.append(width < 6 ? 6 - width : 0, ' ').append(digits, width).append(1, ' ');
-    out_.append(offset.empty() ? "    "sv : offset).append(1, ' ').append(bytes);
-    if (!source.empty()) {
-      const std::size_t used = out_.size() - start;
-      out_.append(used < 32 ? 32 - used : 1, ' ').append(source);
+    if (width < 6) p = std::fill_n(p, 6 - width, ' ');
+    put({digits, width});
+    *p++ = ' ';
+    if (offset) {
+      static constexpr std::string_view kDigits = "0123456789ABCDEF";
+      for (int shift = 12; shift >= 0; shift -= 4) *p++ = kDigits[(*offset >> shift) & 0xF];
+    } else {
+      put("    "sv);
     }
+    *p++ = ' ';
+    put(bytes.substr(0, 2 * kBytesPerRow));
+    if (more) *p++ = '-';
+    if (!prefix.empty() || !source.empty()) {
+      const auto used = static_cast<std::size_t>(p - row.data());
+      p = std::fill_n(p, used < kTextColumn ? kTextColumn - used : 1, ' ');
+    }
+    const auto room = static_cast<std::size_t>(row.data() + row.size() - p);
+    if (prefix.size() + source.size() < room) {
+      put(prefix);
+      put(source);
+      while (p != row.data() && p[-1] == ' ') --p;
+      *p++ = '\n';
+      out_.append(row.data(), static_cast<std::size_t>(p - row.data()));
+      return;
+    }
+    const std::size_t start = out_.size();
+    out_.append(row.data(), static_cast<std::size_t>(p - row.data())).append(prefix).append(source);
     while (out_.size() > start && out_.back() == ' ') out_.pop_back();
     out_ += '\n';
   }
@@ -130,6 +178,7 @@ class ListingWriter {
   unsigned endOffset_;  // where the last statement ends
   std::size_t next_ = 0;
   LineTokens tokens_;
+  std::string bytes_, reserved_, utf8_;  // of the line being listed
   std::string out_;
 };
 
@@ -155,12 +204,16 @@ std::string BuildListing() {
   ListingWriter listing(s.Statements, s.Program.View(),
                         static_cast<std::uint16_t>(s.LocationCounter));
   LineTable lines(s);
+  std::size_t bytes = s.Source.View().size();
+  for (const std::string& text : s.IncludeTexts) bytes += text.size();
+  listing.Reserve(lines.MainLines().size(), bytes);
   int number = 0;
   for (std::string_view line : lines.MainLines()) {
-    listing.Line(++number, line, "", false, s.SourceEscaped);
-    const brisel::LineTokens tokens = brisel::TokeniseLine(line, s.SourceEscaped);
-    if (tokens.Mnemonic != "include"sv || tokens.Operands.size() != 1) continue;
-    const auto path = s.IncludePaths.find(tokens.Operands[0]);
+    // An include line makes no statement, and is not blank: the listing cuts it.
+    const brisel::LineTokens* tokens = listing.Line(++number, line, "", false, s.SourceEscaped);
+    if (tokens == nullptr || tokens->Mnemonic != "include"sv || tokens->Operands.size() != 1)
+      continue;
+    const auto path = s.IncludePaths.find(tokens->Operands[0]);
     if (path == s.IncludePaths.end()) continue;
     const std::u16string& resolved = path->second;
     const std::string name = MainTextBytes(s, resolved.substr(resolved.rfind(u'/') + 1));

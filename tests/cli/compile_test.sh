@@ -104,6 +104,16 @@ expected='     1 0000                     org $0100
      8 0106'
 check "listing of blank lines" "0 $expected" "$rc $(cat blanks.lst)"
 rm -f blanks.lst
+# Lines as long as a source line gets, and characters of the code page, come through whole; a
+# line with a lone label colon is a blank one too, at the offset of the statement after it.
+long=$(printf 'x%.0s' $(seq 300))
+printf 'nop     ; \xef\xf0\xe8\r\nnop ; %s\r\n  :  ; c\r\nnop\r\n' "$long" > rows.asm
+"$brisel" rows.asm -l rows.lst >/dev/null; rc=$?
+expected="$(printf '%-32s%s\n' '     1 0000 90' 'nop     ; при' '     2 0001 90' "nop ; $long" \
+  '     3 0002' '  :  ; c' '     4 0002 90' 'nop')
+     5 0003"
+check "listing of long and code page lines" "0 $expected" "$rc $(cat rows.lst)"
+rm -f rows.lst
 printf 'jmp @nowhere\r\n' > nolist.asm
 "$brisel" nolist.asm -l nolist.lst -M nolist.d >/dev/null 2>&1
 check "failed compile writes no listing" "no no" "$([ -e nolist.lst ] && echo yes || echo no) $([ -e nolist.d ] && echo yes || echo no)"
