@@ -3,6 +3,7 @@
 // mnemonic whose operand words match the statement's operands.
 #include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <optional>
@@ -61,7 +62,19 @@ struct Encoding {
   bool MemorySyntaxValid = true;
   bool OperandSyntaxValid = true;
   const PreparedForm* Form = nullptr;  // the form that matched
+
+  // Whether none of the four result flags tells a failure. Every statement of every pass asks:
+  // the four are read as one word.
+  bool Succeeded() const {
+    std::uint32_t flags;
+    std::memcpy(&flags, &InstructionKnown, sizeof flags);
+    return flags == 0x01010101u;
+  }
 };
+static_assert(offsetof(Encoding, OperandsValid) == offsetof(Encoding, InstructionKnown) + 1 &&
+              offsetof(Encoding, MemorySyntaxValid) == offsetof(Encoding, InstructionKnown) + 2 &&
+              offsetof(Encoding, OperandSyntaxValid) == offsetof(Encoding, InstructionKnown) + 3 &&
+              sizeof(bool) == 1);
 Encoding Encode(std::string_view text);
 
 // The encoding of a text of the same shape as the matched text that `shape` was made of: the

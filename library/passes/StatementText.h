@@ -55,6 +55,8 @@ void StatementText(const StatementList& list, const Statement& st, Text& text) {
 // The code that an encoding's flags give, in the order the result tests them; `inRange` false
 // stands for a value out of range.
 inline ErrorCode EncodingError(const Encoding& e, bool inRange = true) {
+  if (e.Succeeded() && inRange) [[likely]]
+    return ErrorCode::Success;
   if (!e.InstructionKnown) return ErrorCode::UnknownInstruction;
   if (!inRange) return ErrorCode::ValueOutOfRange;
   if (!e.OperandsValid) return ErrorCode::BadOperands;

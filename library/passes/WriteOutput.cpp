@@ -130,11 +130,11 @@ void WriteOutput(PassState& s, const std::u16string& outputPath) {
     if (kind == StatementKind::Code) {
       while (given != s.GivenValues.cend() && given->statement < i) ++given;
       const bool hasGiven = given != s.GivenValues.cend() && given->statement == i;
-      const EncodedBytes bytes = EncodeFinalText(s, st, text, hasGiven ? &*given : nullptr).Bytes;
+      const Encoding encoding = EncodeFinalText(s, st, text, hasGiven ? &*given : nullptr);
+      const EncodedBytes& bytes = encoding.Bytes;
       // After a failure nothing is written (the driver takes away what stood at the path); the
-      // rest of the pass only looks for more errors.
-      if (!s.InstructionKnown || !s.OperandsValid || !s.MemorySyntaxValid ||
-          !s.OperandSyntaxValid) {
+      // rest of the pass only looks for more errors. The state's flags are the encoding's.
+      if (!encoding.Succeeded()) {
         Settle(s);
         continue;
       }
