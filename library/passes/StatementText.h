@@ -25,6 +25,11 @@ inline void SetCurrentPlace(PassState& s, Int16 line, std::string_view file) {
     SetCurrentFile(s, file);
 }
 inline void SetCurrentStatement(PassState& s, const Statement& st) {
+  // Most statements are the main text's (file 0, named ""), and so was the one before.
+  if (st.File == 0 && s.CurrentFile.empty()) [[likely]] {
+    s.CurrentLine = st.Line;
+    return;
+  }
   SetCurrentPlace(s, st.Line, s.Statements.FileOf(st));
 }
 
