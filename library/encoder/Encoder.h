@@ -9,6 +9,7 @@
 #include <optional>
 #include <span>
 #include <string_view>
+#include <type_traits>
 
 #include "library/encoder/BitString.h"
 #include "library/encoder/PatternRuns.h"
@@ -64,17 +65,20 @@ struct Encoding {
   const PreparedForm* Form = nullptr;  // the form that matched
 
   // Whether none of the four result flags tells a failure. Every statement of every pass asks:
-  // the four are read as one word.
+  // the four lie side by side in the encoding's bytes, and are read from them as one word (a
+  // set flag is the byte 1).
   bool Succeeded() const {
     std::uint32_t flags;
-    std::memcpy(&flags, &InstructionKnown, sizeof flags);
+    std::memcpy(&flags,
+                reinterpret_cast<const unsigned char*>(this) + offsetof(Encoding, InstructionKnown),
+                sizeof flags);
     return flags == 0x01010101u;
   }
 };
+static_assert(std::is_trivially_copyable_v<Encoding> && sizeof(bool) == 1);
 static_assert(offsetof(Encoding, OperandsValid) == offsetof(Encoding, InstructionKnown) + 1 &&
               offsetof(Encoding, MemorySyntaxValid) == offsetof(Encoding, InstructionKnown) + 2 &&
-              offsetof(Encoding, OperandSyntaxValid) == offsetof(Encoding, InstructionKnown) + 3 &&
-              sizeof(bool) == 1);
+              offsetof(Encoding, OperandSyntaxValid) == offsetof(Encoding, InstructionKnown) + 3);
 Encoding Encode(std::string_view text);
 
 // The encoding of a text of the same shape as the matched text that `shape` was made of: the
