@@ -128,9 +128,13 @@ void WriteOutput(PassState& s, const std::u16string& outputPath) {
     SetCurrentStatement(s, st);
     const StatementKind kind = st.Kind;
     if (kind == StatementKind::Code) {
-      while (given != s.GivenValues.cend() && given->statement < i) ++given;
-      const bool hasGiven = given != s.GivenValues.cend() && given->statement == i;
-      const Encoding encoding = EncodeFinalText(s, st, text, hasGiven ? &*given : nullptr);
+      // Only a statement whose sized text is not final has values to write.
+      const GivenValue* value = nullptr;
+      if (!st.SizedTextIsFinal) {
+        while (given != s.GivenValues.cend() && given->statement < i) ++given;
+        if (given != s.GivenValues.cend() && given->statement == i) value = &*given;
+      }
+      const Encoding encoding = EncodeFinalText(s, st, text, value);
       const EncodedBytes& bytes = encoding.Bytes;
       // After a failure nothing is written (the driver takes away what stood at the path); the
       // rest of the pass only looks for more errors. The state's flags are the encoding's.
