@@ -102,7 +102,7 @@ class StatementBuilder {
     }
     const BodyKey key = BodyKey::Of(tokens.Body);
     BodySlot* body = key.size == 0 ? nullptr : &bodies_[HashText(tokens.Body)];
-    if (body != nullptr && body->key == key) {
+    if (body != nullptr && body->Holds(key)) {
       list_.TakeTexts(st, body->texts, body->operands, !body->facts.hasReference);
       Append(st, body->facts);
       return;
@@ -126,7 +126,8 @@ class StatementBuilder {
     }
     if (body != nullptr) {
       const Statement& added = list_.Items().back();
-      *body = {key, added.Texts, added.OperandCount, StatementList::FactsOf(added)};
+      *body = {key.first,          key.last, added.Texts,
+               added.OperandCount, key.size, StatementList::FactsOf(added)};
     }
   }
 
@@ -215,12 +216,12 @@ class StatementBuilder {
   // shorter than 16), or its bytes and zeros in a shorter one, and its length.
   struct BodyKey {
     std::uint64_t first = 0, last = 0;
-    std::size_t size = 0;  // 0 for no body, or one too long to keep
+    std::uint8_t size = 0;  // 0 for no body, or one too long to keep
 
     static BodyKey Of(std::string_view body) {
       BodyKey key;
       if (body.empty() || body.size() > kLongestBody) return key;
-      key.size = body.size();
+      key.size = static_cast<std::uint8_t>(body.size());
       if (body.size() >= 8) {
         key.first = Load64(body.data());
         key.last = Load64(body.data() + body.size() - 8);
@@ -229,16 +230,21 @@ class StatementBuilder {
       }
       return key;
     }
-    bool operator==(const BodyKey&) const = default;
   };
+  // 24 bytes: the key's words, then its length beside what the statement is given.
   struct BodySlot {
-    BodyKey key;  // of no body in a free slot
+    std::uint64_t first = 0, last = 0;
     std::uint32_t texts = 0;
     Int16 operands = 0;
+    std::uint8_t size = 0;  // the key's; 0 in a free slot
     // Of the statement's texts; a row without a reference is shared.
     StatementList::TextFacts facts;
+
+    bool Holds(const BodyKey& key) const {
+      return ((first ^ key.first) | (last ^ key.last) | (size ^ key.size)) == 0;
+    }
   };
-  static_assert(sizeof(BodySlot) <= 32);
+  static_assert(sizeof(BodySlot) <= 24);
   // The texts of the statements of one db byte, once one is made (0 before).
   struct Row {
     std::uint32_t texts = 0;
