@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "library/common/TextMap.h"
 #include "library/encoder/InstructionTable.h"
 #include "library/encoder/OperandFields.h"
 
@@ -61,7 +62,7 @@ bool Matches(const PreparedForm& form, const SignatureOperands& ops) {
   for (std::size_t k = 0; k < ops.count; ++k) {
     const FormWord& word = form.Words[k];
     const bool byClass = word.Class != OperandClass::None && ops.cls[k] == word.Class;
-    if (!byClass && ops.text[k] != word.Text) return false;
+    if (!byClass && !SameText(ops.text[k], word.Text)) return false;
   }
   return true;
 }
