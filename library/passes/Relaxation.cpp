@@ -109,11 +109,8 @@ std::size_t MarkLongStatements(PassState& s, const ReferencePlans& references) {
   const std::size_t n = list.size();
 
   // Growth before an org does not move what follows it: a statement's org segment starts after
-  // the last org before it.
+  // the last org before it. The orgs are needed once something grows.
   std::vector<Place> orgs;
-  for (std::size_t i = 0; i < n; ++i) {
-    if (list[i].Kind == StatementKind::Org) orgs.push_back(static_cast<Place>(i));
-  }
   const auto segmentStart = [&orgs](std::size_t i) -> std::size_t {
     const auto after = std::lower_bound(orgs.begin(), orgs.end(), i);
     return after == orgs.begin() ? 0 : std::size_t{after[-1]} + 1;
@@ -195,13 +192,20 @@ std::size_t MarkLongStatements(PassState& s, const ReferencePlans& references) {
       }
     }
     if (!across) {
-      // Only statements that hold a span are ever asked about: the index covers those alone, by
-      // their places among the sources.
-      sourcesBefore.assign(n + 1, 0);
-      for (std::size_t i = 0, k = 0; i <= n; ++i) {
-        sourcesBefore[i] = static_cast<Place>(k);
-        if (k < sources.size() && sources[k] == i) ++k;
+      for (std::size_t i = 0; i < n; ++i) {
+        if (list[i].Kind == StatementKind::Org) orgs.push_back(static_cast<Place>(i));
       }
+      // Only statements that hold a span are ever asked about: the index covers those alone, by
+      // their places among the sources. The count before each statement is filled in runs, from
+      // one source to the next.
+      sourcesBefore.resize(n + 1);
+      auto from = sourcesBefore.begin();
+      for (std::size_t k = 0; k < sources.size(); ++k) {
+        const auto to = sourcesBefore.begin() + sources[k] + 1;
+        std::fill(from, to, static_cast<Place>(k));
+        from = to;
+      }
+      std::fill(from, sourcesBefore.end(), static_cast<Place>(sources.size()));
       std::vector<RangeIndex::Range> ranges;
       ranges.reserve(spans.size());
       for (std::size_t k = 0; k < spans.size(); ++k) {
