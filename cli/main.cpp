@@ -1,7 +1,6 @@
 // brisel: the assembler for terminals and build scripts.
 #include <malloc.h>
 #include <sys/mman.h>
-#include <sys/prctl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -243,11 +242,7 @@ int WriteReports(const Options& o) {
 // huge pages are faster, by a sixth at 30,000). Nothing depends on it but speed.
 constexpr std::uint64_t kLargeSource = 128 * 1024;
 
-// Prepares the heap; true when it grows on huge pages, as far as the process can tell cheaply:
-// the system takes the advice, and the process has not turned huge pages off. (Whether the system
-// has them set to "never" would take a read of sysfs, which cost 44-50 us; such a system gets
-// the source copied into small pages.)
-bool PrepareHeap() {
+void PrepareHeap() {
   constexpr std::size_t kHugePage = 2 << 20;
   // Large blocks come from the heap as well (32 MB is the most allowed).
   mallopt(M_MMAP_THRESHOLD, 32 << 20);
@@ -265,14 +260,12 @@ bool PrepareHeap() {
   constexpr std::size_t kEndMark = 64;  // the mark and its rounding, generously
   const auto start = (block + kGrowth + kEndMark + kHugePage - 1) & ~(kHugePage - 1);
   const auto end = reinterpret_cast<std::uintptr_t>(after) & ~(kHugePage - 1);
-  if (end <= start) return false;
-  const bool huge = madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE) == 0 &&
-                    prctl(PR_GET_THP_DISABLE, 0, 0, 0, 0) == 0;
+  if (end <= start) return;
+  madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
   // The heap would hand out its next blocks from the room before the first whole huge page, in
   // small pages that fault one at a time: that room, from the freed block on, is taken once and
   // never touched, so that the next block begins at the huge pages.
   [[maybe_unused]] void* volatile skipped = std::malloc(start - block);
-  return huge;
 }
 
 int Compile(const std::vector<std::string_view>& args) {
@@ -294,12 +287,11 @@ int Compile(const std::vector<std::string_view>& args) {
         err << "brisel: cannot read " << options->source << ": not a readable file\n";
         return 2;
       }
-      const bool hugeHeap = *size >= kLargeSource && PrepareHeap();
-      // A heap on huge pages takes the source in at little cost, and its pages have room for it;
-      // elsewhere a copy would fault page by page, and the file's pages are mapped instead.
-      using Reading = platform::SourceBytes::Reading;
+      if (*size >= kLargeSource) PrepareHeap();
+      // Mapped, the file is neither copied nor zeroed, and pass 1 lets its pages go as it reads
+      // them; copied into the heap, it would take a second huge page at 30,000 lines.
       state.Source = platform::SourceBytes::ReadTextFile(
-          source, hugeHeap ? Reading::Copy : Reading::MapWhereLeased);
+          source, platform::SourceBytes::Reading::MapWhereLeased);
     }
   } catch (const platform::FileTooLarge& e) {
     err << "brisel: " << e.what() << '\n';

@@ -84,7 +84,9 @@ std::int32_t RunCompile(CompileWindows& windows, SourceFrom from) noexcept {
 
   pass(1, [&] {
     if (from == SourceFrom::Text) UseSourceText(s);
-    BuildStatementList(s, s.Source, s.SourceEscaped);
+    // The pages of a mapped source go once read: the compile never holds a large file whole.
+    BuildStatementList(s, s.Source, s.SourceEscaped,
+                       [&s](std::size_t bytes) { s.Source.Release(bytes); });
   });
   if (!(s.QuotesClosed && s.OperandsValid && !s.IncludeFailed && s.SourceFileFound &&
         !s.SymbolDuplicated && s.ValueInRange))

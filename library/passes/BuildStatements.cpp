@@ -437,7 +437,8 @@ std::vector<std::string_view> SourceLines(std::string_view text) {
   return lines;
 }
 
-void BuildStatementList(PassState& s, std::string_view sourceText, bool escaped) {
+void BuildStatementList(PassState& s, std::string_view sourceText, bool escaped,
+                        const ReadPast& readPast) {
   s.SourceFileFound = true;
   s.IncludeFailed = false;
   s.Statements.Clear();
@@ -457,7 +458,13 @@ void BuildStatementList(PassState& s, std::string_view sourceText, bool escaped)
   long long number = 0;
   // The statements keep copies of their texts: the source is read here only.
   LineCutter lines(sourceText, escaped);
+  constexpr std::size_t kReadStep = 128 * 1024;
+  std::size_t toldPast = 0;
   for (LineView tokens;;) {
+    if (readPast && lines.Read() - toldPast >= kReadStep) {
+      toldPast = lines.Read();
+      readPast(toldPast);
+    }
     // Blank lines are only counted: most of a program's lines are comments and empty lines.
     const bool blank = lines.SkipBlankLine();
     if (!blank && !lines.Next(tokens)) break;

@@ -2,6 +2,7 @@
 // The four passes over the statement list. Each works on the state it is given and reports only
 // through it.
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -9,8 +10,12 @@ namespace brisel {
 
 struct PassState;
 
-// Pass 1: source text (and include files) to the statement list.
-void BuildStatementList(PassState& state, std::string_view sourceText, bool escaped);
+// Pass 1: source text (and include files) to the statement list. The pass reads the text once,
+// in order: every 128 KB or so it tells `readPast` how many of its bytes lie behind it, none of
+// which it reads again.
+using ReadPast = std::function<void(std::size_t bytes)>;
+void BuildStatementList(PassState& state, std::string_view sourceText, bool escaped,
+                        const ReadPast& readPast = {});
 
 // Pass 2: offsets and sizes; honours org and rb.
 void AssignOffsets(PassState& state);

@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <csignal>
 #include <optional>
@@ -26,6 +28,7 @@ SourceBytes& SourceBytes::operator=(SourceBytes&& other) noexcept {
   base_ = std::exchange(other.base_, nullptr);
   length_ = std::exchange(other.length_, 0);
   mapped_ = std::exchange(other.mapped_, {});
+  unwritten_ = std::exchange(other.unwritten_, 0);
   file_ = std::move(other.file_);
   return *this;
 }
@@ -37,7 +40,23 @@ void SourceBytes::Unmap() noexcept {
   base_ = nullptr;
   length_ = 0;
   mapped_ = {};
+  unwritten_ = 0;
   file_ = Descriptor();  // the lease goes with the descriptor
+}
+
+void SourceBytes::Release(std::size_t upTo) noexcept {
+  if (!base_) return;
+  const auto before = static_cast<std::size_t>(mapped_.data() - static_cast<char*>(base_));
+  LetGo(before + std::min(upTo, mapped_.size()));
+}
+
+void SourceBytes::LetGo([[maybe_unused]] std::size_t end) noexcept {
+#if defined(__linux__)
+  const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+  const std::size_t whole = std::min(end, unwritten_) & ~(page - 1);
+  // Pages already let go and not read since cost the system next to nothing to pass over.
+  if (whole > 0) madvise(base_, whole, MADV_DONTNEED);
+#endif
 }
 
 namespace {
@@ -71,6 +90,35 @@ std::optional<std::size_t> LeasedSize(int fd) {
 
 }  // namespace
 
+void SourceBytes::MakeMappedReturnsFeeds() noexcept {
+  const std::span<char> all(static_cast<char*>(base_), length_);
+  unwritten_ = length_;
+  // The file is searched through a small buffer, which leaves the mapping's pages untouched
+  // until the compile reads them (and lets them go behind it). A lone CR is made a LF in the
+  // mapping, and its page from then on is the process's own.
+  std::array<char, 16 * 1024> piece;
+  for (std::size_t at = 0; at < all.size();) {
+    const ssize_t got = pread(file_.Get(), piece.data(), std::min(piece.size(), all.size() - at),
+                              static_cast<off_t>(at));
+    if (got <= 0) {  // the pages themselves, then
+      if (MakeLoneReturnsFeeds(all)) unwritten_ = 0;
+      return;
+    }
+    const std::string_view read(piece.data(), static_cast<std::size_t>(got));
+    for (std::size_t cr = read.find('\r'); cr != std::string_view::npos;
+         cr = read.find('\r', cr + 1)) {
+      const std::size_t place = at + cr;
+      const char next = cr + 1 < read.size()     ? read[cr + 1]
+                        : place + 1 < all.size() ? all[place + 1]
+                                                 : 0;
+      if (next == '\n') continue;
+      all[place] = '\n';
+      unwritten_ = std::min(unwritten_, place);
+    }
+    at += static_cast<std::size_t>(got);
+  }
+}
+
 SourceBytes SourceBytes::ReadTextFile(std::u16string_view path, [[maybe_unused]] Reading reading) {
   const std::string native = NativePath(path);
   Descriptor fd(::open(native.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
@@ -87,7 +135,7 @@ SourceBytes SourceBytes::ReadTextFile(std::u16string_view path, [[maybe_unused]]
       bytes.length_ = *size;
       bytes.file_ = std::move(fd);
       const std::span<char> all(static_cast<char*>(base), *size);
-      MakeLoneReturnsFeeds(all);
+      bytes.MakeMappedReturnsFeeds();
       std::size_t end = all.size();
       if (all.back() != '\n') {
         // The LF behind the last line goes into the rest of its page, which the file does not
@@ -98,6 +146,7 @@ SourceBytes SourceBytes::ReadTextFile(std::u16string_view path, [[maybe_unused]]
           return ReadTextOf(std::move(fd), path);
         }
         static_cast<char*>(base)[end++] = '\n';
+        bytes.unwritten_ = std::min(bytes.unwritten_, end - 1);
       }
       const std::size_t mark = ByteOrderMarkSize({all.data(), end});
       bytes.mapped_ = {all.data() + mark, end - mark};

@@ -38,12 +38,21 @@ class SourceBytes {
   bool empty() const { return View().empty(); }
   // Whether the bytes are a file's mapped pages.
   bool Mapped() const { return base_ != nullptr; }
+  // Tells that the bytes before `upTo` (of View) will not be read again soon. A mapping lets
+  // their whole pages go from memory, unless the reading wrote them: they are the file's own,
+  // unchanged under the lease, and come back from it if they are read again. A large file is
+  // then never held whole while its compile's memory grows.
+  void Release(std::size_t upTo) noexcept;
 
   // Below this a file is read: a read is as quick, and needs no lease.
   static constexpr std::size_t kMappedFrom = 64 * 1024;
 
  private:
   void Unmap() noexcept;
+  // Makes the lone CRs of the mapping LFs, as NormaliseLineEnds does. Needs the descriptor.
+  void MakeMappedReturnsFeeds() noexcept;
+  // Lets the mapping's whole pages before `end` go, those that the process never wrote.
+  void LetGo(std::size_t end) noexcept;
   // The text file open at `fd`, read.
   static SourceBytes ReadTextOf(Descriptor fd, std::u16string_view path);
 
@@ -52,6 +61,7 @@ class SourceBytes {
   void* base_ = nullptr;
   std::size_t length_ = 0;
   std::string_view mapped_;
+  std::size_t unwritten_ = 0;  // of the mapping, from its start: the pages that Release may let go
   Descriptor file_;
 };
 

@@ -233,6 +233,24 @@ for ms in $(seq 1 24); do
 done
 check "killed compiles leave no partial output (at half-milliseconds)" "" "$partial"
 
+# A large source is read as the file's pages, which go once read; what the compile writes of it
+# stays: a lone CR made a line end, the line end behind a last line that has none. The listing
+# and the messages read the source again, and show what a copied source shows.
+awk 'BEGIN { print "org $0100\r"
+  for (i = 0; i < 16000; i++) { r = i % 4
+    if (r == 0) printf "l%d: mov ax,bx\r\n", i; else if (r == 1) printf "jne @l%d\r\n", i - 1
+    else if (i == 10002) printf "nop\rinc ax\r\n"
+    else print "; a comment line, long enough to fill the pages of a large file\r" }
+  printf "ret" }' > big.asm
+sed 's/^ret$/frob/' big.asm > bigbad.asm
+"$brisel" big.asm -o big.com -l big.lst >/dev/null; rc=$?
+"$brisel" - -o pipe.com -l pipe.lst < big.asm >/dev/null
+check "large source: exit" 0 $rc
+check "large source: output as copied" "$(od -An -tx1 pipe.com | md5sum)" "$(od -An -tx1 big.com | md5sum)"
+check "large source: listing as copied" "$(md5sum < pipe.lst)" "$(md5sum < big.lst)"
+err=$("$brisel" bigbad.asm -o bad.com 2>&1 >/dev/null)
+check "large source: message" "bigbad.asm:16003:1: error: Неизвесная инструкция: frob" "$err"
+
 # Include files: the current directory, then the source's folder, then each -I folder in order;
 # the make rule names the files found.
 mkdir -p search/src search/one search/two

@@ -109,6 +109,34 @@ TEST(MappedSource, AWriterWaitsUntilTheSourceIsLetGo) {
   EXPECT_EQ(folder.Read("big.asm"), "nop\n");
 }
 
+// A mapped file's line ends are made as a copy's are, wherever its CRs fall against the pieces
+// it is searched in (16 KB), and they stay so once its pages are let go: those it wrote are kept.
+TEST(MappedSource, MakesLineEndsAsACopyDoesAndKeepsThemWhenLetGo) {
+  TempFolder folder;
+  if (!testing_support::LeasesGranted(folder.Path())) GTEST_SKIP() << "no leases here";
+  const testing_support::IgnoredSignal leaseBreaks(SIGIO);
+  for (const bool loneCr : {false, true}) {
+    std::string content(200 * 1000, 'n');
+    for (std::size_t line = 60; line < content.size(); line += 61) content[line] = '\n';
+    content.replace(16383, 2, "\r\n");  // a pair across the first piece's end
+    content.replace(49151, 3, "\r\r\n");
+    if (loneCr) {
+      content.replace(32767, 2, "\rx");  // a lone CR ending a piece
+      content[150000] = '\r';
+    }
+    content.back() = loneCr ? '\r' : 'n';  // no line end behind the last line
+    folder.Write("big.asm", content);
+    std::string expected = content;
+    NormaliseLineEnds(expected);
+    SourceBytes source = SourceBytes::ReadTextFile(u"big.asm", kMap);
+    ASSERT_TRUE(source.Mapped());
+    EXPECT_TRUE(source.View() == expected) << loneCr;
+    source.Release(100000);
+    source.Release(source.View().size());
+    EXPECT_TRUE(source.View() == expected) << loneCr;
+  }
+}
+
 // A large file is read instead of mapped where a writer could not be made to wait, or its
 // waiting would end the process: the file is open for writing, or SIGIO is not ignored.
 TEST(MappedSource, IsReadWhereNoLeaseHolds) {
