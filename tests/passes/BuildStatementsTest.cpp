@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "library/driver/CompileState.h"
 #include "library/passes/BuildStatements.h"
 #include "library/passes/Passes.h"
@@ -189,6 +193,42 @@ TEST_F(Pass1Test, RecordsLabelsJumpsAndData) {
     for (std::size_t i = 0; i < c.statements.size(); ++i) {
       EXPECT_EQ(Describe(list[static_cast<Int16>(i)]), c.statements[i]) << c.source;
     }
+  }
+}
+
+// Pass 1 tells, at line starts and further each time, how much of the text lies behind it, and
+// reads none of that again: the statements of a text whose bytes behind it are written over as
+// it tells them are those of the text itself.
+TEST_F(Pass1Test, ReadsNothingAgainThatItToldWasBehindIt) {
+  std::string source;
+  for (int i = 0; source.size() < 600 * 1024; ++i) {
+    source += "l" + std::to_string(i) + ": mov ax,bx  ; a comment\r\n";
+    source += ".in: jne @.in\r\n";
+    source += "    db \",\",7\r\n";
+    source += "mov  b[bx + si], 5\r\n";  // blanks inside an operand: cut the slow way
+    source += "; " + std::string(static_cast<std::size_t>(100 + i % 200), '-') + "\r\n\r\n";
+  }
+  const std::vector<std::string> expected = [&] {
+    std::vector<std::string> described;
+    for (const Statement& st : Build(source).Items())
+      described.push_back(std::to_string(st.Line) + " " + Describe(st));
+    return described;
+  }();
+  std::string text = source;
+  std::vector<std::size_t> told;
+  BuildStatementList(State(), text, false, [&](std::size_t bytes) {
+    told.push_back(bytes);
+    std::fill_n(text.begin(), static_cast<std::ptrdiff_t>(std::min(bytes, text.size())), 'Z');
+  });
+  std::vector<std::string> described;
+  for (const Statement& st : State().Statements.Items())
+    described.push_back(std::to_string(st.Line) + " " + Describe(st));
+  EXPECT_EQ(described, expected);
+  ASSERT_GE(told.size(), 4u);
+  for (std::size_t k = 0; k < told.size(); ++k) {
+    EXPECT_TRUE(k == 0 || told[k] > told[k - 1]) << k;
+    ASSERT_LE(told[k], source.size()) << k;
+    EXPECT_EQ(source[told[k] - 1], '\n') << k;
   }
 }
 
