@@ -458,15 +458,21 @@ void BuildStatementList(PassState& s, std::string_view sourceText, bool escaped,
   long long number = 0;
   // The statements keep copies of their texts: the source is read here only.
   LineCutter lines(sourceText, escaped);
+  // Where the line that a statement is cut from must start for readPast to be told (128 KB on),
+  // null when it is not told again: the blank lines in between only pass by.
   constexpr std::size_t kReadStep = 128 * 1024;
-  std::size_t toldPast = 0;
+  const auto stepFrom = [&](const char* at) -> const char* {
+    const auto left = static_cast<std::size_t>(sourceText.data() + sourceText.size() - at);
+    return readPast && left > kReadStep ? at + kReadStep : nullptr;
+  };
+  const char* tellAt = stepFrom(sourceText.data());
   for (LineView tokens;;) {
-    if (readPast && lines.Read() - toldPast >= kReadStep) {
-      toldPast = lines.Read();
-      readPast(toldPast);
-    }
     // Blank lines are only counted: most of a program's lines are comments and empty lines.
     const bool blank = lines.SkipBlankLine();
+    if (!blank && tellAt != nullptr && lines.LineStart() >= tellAt) [[unlikely]] {
+      readPast(static_cast<std::size_t>(lines.LineStart() - sourceText.data()));
+      tellAt = stepFrom(lines.LineStart());
+    }
     if (!blank && !lines.Next(tokens)) break;
     s.CurrentLine = ToInt16(++number);
     s.CurrentFile.clear();

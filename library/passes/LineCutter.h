@@ -41,8 +41,7 @@ class LineCutter {
   // Cuts the lines of `text` (separated by CR LF), which must stay as it is while the cutter
   // lives.
   LineCutter(std::string_view text, bool escaped)
-      : begin_(text.data()),
-        line_(text.data()),
+      : line_(text.data()),
         end_(text.data() + text.size()),
         done_(text.empty()),
         escaped_(escaped) {}
@@ -53,8 +52,8 @@ class LineCutter {
   // make a blank statement and need no tokens. False, leaving the line for Next (past its
   // leading blanks, which no token holds), for any other line and when no line is left.
   bool SkipBlankLine();
-  // How many bytes of the text lie before the next line.
-  std::size_t Read() const { return static_cast<std::size_t>(line_ - begin_); }
+  // Where the next line starts, or the rest of a line that SkipBlankLine left.
+  const char* LineStart() const { return line_; }
 
  private:
   // Goes on to the line after the one that ends at `lineEnd`.
@@ -65,7 +64,6 @@ class LineCutter {
       line_ = NextLine(lineEnd);
   }
 
-  const char* const begin_;
   const char* line_;  // where the next line starts
   const char* const end_;
   bool done_;

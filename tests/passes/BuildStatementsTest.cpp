@@ -196,9 +196,9 @@ TEST_F(Pass1Test, RecordsLabelsJumpsAndData) {
   }
 }
 
-// Pass 1 tells, at line starts and further each time, how much of the text lies behind it, and
-// reads none of that again: the statements of a text whose bytes behind it are written over as
-// it tells them are those of the text itself.
+// Pass 1 tells, at the start of a line (past its leading blanks) and further each time, how much
+// of the text lies behind it, and reads none of that again: the statements of a text whose bytes
+// behind it are written over as it tells them are those of the text itself.
 TEST_F(Pass1Test, ReadsNothingAgainThatItToldWasBehindIt) {
   std::string source;
   for (int i = 0; source.size() < 600 * 1024; ++i) {
@@ -228,7 +228,7 @@ TEST_F(Pass1Test, ReadsNothingAgainThatItToldWasBehindIt) {
   for (std::size_t k = 0; k < told.size(); ++k) {
     EXPECT_TRUE(k == 0 || told[k] > told[k - 1]) << k;
     ASSERT_LE(told[k], source.size()) << k;
-    EXPECT_EQ(source[told[k] - 1], '\n') << k;
+    EXPECT_EQ(source[source.find_last_not_of(' ', told[k] - 1)], '\n') << k;
   }
 }
 
