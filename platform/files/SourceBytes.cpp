@@ -44,16 +44,13 @@ void SourceBytes::Unmap() noexcept {
   file_ = Descriptor();  // the lease goes with the descriptor
 }
 
-void SourceBytes::Release(std::size_t upTo) noexcept {
+void SourceBytes::Release([[maybe_unused]] std::size_t upTo) noexcept {
+#if defined(__linux__)
   if (!base_) return;
   const auto before = static_cast<std::size_t>(mapped_.data() - static_cast<char*>(base_));
-  LetGo(before + std::min(upTo, mapped_.size()));
-}
-
-void SourceBytes::LetGo([[maybe_unused]] std::size_t end) noexcept {
-#if defined(__linux__)
   const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
-  const std::size_t whole = std::min(end, unwritten_) & ~(page - 1);
+  const std::size_t whole =
+      std::min(before + std::min(upTo, mapped_.size()), unwritten_) & ~(page - 1);
   // Pages already let go and not read since cost the system next to nothing to pass over.
   if (whole > 0) madvise(base_, whole, MADV_DONTNEED);
 #endif

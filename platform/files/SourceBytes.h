@@ -51,8 +51,6 @@ class SourceBytes {
   void Unmap() noexcept;
   // Makes the lone CRs of the mapping LFs, as NormaliseLineEnds does. Needs the descriptor.
   void MakeMappedReturnsFeeds() noexcept;
-  // Lets the mapping's whole pages before `end` go, those that the process never wrote.
-  void LetGo(std::size_t end) noexcept;
   // The text file open at `fd`, read.
   static SourceBytes ReadTextOf(Descriptor fd, std::u16string_view path);
 
