@@ -288,8 +288,9 @@ int Compile(const std::vector<std::string_view>& args) {
         return 2;
       }
       if (*size >= kLargeSource) PrepareHeap();
-      // Mapped, the file is neither copied nor zeroed, and pass 1 lets its pages go as it reads
-      // them; copied into the heap, it would take a second huge page at 30,000 lines.
+      // Mapped, the file is read by pass 1 a piece at a time into a small buffer, and its pages
+      // are touched only where the messages or the listing read them again; copied into the
+      // heap, it would take a second huge page at 30,000 lines.
       state.Source = platform::SourceBytes::ReadTextFile(
           source, platform::SourceBytes::Reading::MapWhereLeased);
     }

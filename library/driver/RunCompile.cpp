@@ -84,9 +84,18 @@ std::int32_t RunCompile(CompileWindows& windows, SourceFrom from) noexcept {
 
   pass(1, [&] {
     if (from == SourceFrom::Text) UseSourceText(s);
-    // The pages of a mapped source go once read: the compile never holds a large file whole.
-    BuildStatementList(s, s.Source, s.SourceEscaped,
-                       [&s](std::size_t bytes) { s.Source.Release(bytes); });
+    // A mapped source is read a piece at a time: the compile never holds a large file whole.
+    struct EndsReading {
+      platform::SourceBytes& source;
+      ~EndsReading() { source.EndReading(); }
+    } endsReading{s.Source};
+    BuildStatementList(
+        s, s.Source.size(),
+        [&s] {
+          const platform::SourceBytes::Piece piece = s.Source.ReadPiece();
+          return SourcePiece{piece.bytes, piece.last};
+        },
+        s.SourceEscaped);
   });
   if (!(s.QuotesClosed && s.OperandsValid && !s.IncludeFailed && s.SourceFileFound &&
         !s.SymbolDuplicated && s.ValueInRange))

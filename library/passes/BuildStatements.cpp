@@ -437,8 +437,12 @@ std::vector<std::string_view> SourceLines(std::string_view text) {
   return lines;
 }
 
-void BuildStatementList(PassState& s, std::string_view sourceText, bool escaped,
-                        const ReadPast& readPast) {
+void BuildStatementList(PassState& s, std::string_view sourceText, bool escaped) {
+  BuildStatementList(
+      s, sourceText.size(), [sourceText] { return SourcePiece{sourceText}; }, escaped);
+}
+
+void BuildStatementList(PassState& s, std::size_t size, const NextPiece& nextPiece, bool escaped) {
   s.SourceFileFound = true;
   s.IncludeFailed = false;
   s.Statements.Clear();
@@ -451,28 +455,22 @@ void BuildStatementList(PassState& s, std::string_view sourceText, bool escaped,
   // Room for a statement every 16 characters, and lines are mostly longer; db strings and short
   // lines may need more, and the list grows then (see StatementList::Reserve for what unused
   // room costs).
-  const std::size_t statements = std::min<std::size_t>(sourceText.size() / 16 + 64, INT16_MAX);
+  const std::size_t statements = std::min<std::size_t>(size / 16 + 64, INT16_MAX);
   s.Statements.Reserve(statements);
   StatementBuilder builder(s, statements);
 
   long long number = 0;
-  // The statements keep copies of their texts: the source is read here only.
-  LineCutter lines(sourceText, escaped);
-  // Where the line that a statement is cut from must start for readPast to be told (128 KB on),
-  // null when it is not told again: the blank lines in between only pass by.
-  constexpr std::size_t kReadStep = 128 * 1024;
-  const auto stepFrom = [&](const char* at) -> const char* {
-    const auto left = static_cast<std::size_t>(sourceText.data() + sourceText.size() - at);
-    return readPast && left > kReadStep ? at + kReadStep : nullptr;
-  };
-  const char* tellAt = stepFrom(sourceText.data());
+  // The statements keep copies of their texts: each piece is read here only.
+  SourcePiece piece = nextPiece();
+  LineCutter lines(piece.bytes, escaped);
   for (LineView tokens;;) {
+    // A piece before the last ends with its last line's LF: the next line is the next piece's.
+    if (!piece.last && lines.AtEnd()) {
+      piece = nextPiece();
+      lines.GoOn(piece.bytes);
+    }
     // Blank lines are only counted: most of a program's lines are comments and empty lines.
     const bool blank = lines.SkipBlankLine();
-    if (!blank && tellAt != nullptr && lines.LineStart() >= tellAt) [[unlikely]] {
-      readPast(static_cast<std::size_t>(lines.LineStart() - sourceText.data()));
-      tellAt = stepFrom(lines.LineStart());
-    }
     if (!blank && !lines.Next(tokens)) break;
     s.CurrentLine = ToInt16(++number);
     s.CurrentFile.clear();

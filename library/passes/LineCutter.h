@@ -45,6 +45,13 @@ class LineCutter {
         end_(text.data() + text.size()),
         done_(text.empty()),
         escaped_(escaped) {}
+  // Goes on with the lines of `text`, which follows the line end that the text before ended
+  // with (see AtEnd): its first line is the line after that line end, empty if it is.
+  void GoOn(std::string_view text) {
+    line_ = text.data();
+    end_ = text.data() + text.size();
+    done_ = false;
+  }
 
   // The next line's tokens; false when no line is left (a text without characters has none).
   bool Next(LineView& line);
@@ -52,8 +59,9 @@ class LineCutter {
   // make a blank statement and need no tokens. False, leaving the line for Next (past its
   // leading blanks, which no token holds), for any other line and when no line is left.
   bool SkipBlankLine();
-  // Where the next line starts, or the rest of a line that SkipBlankLine left.
-  const char* LineStart() const { return line_; }
+  // Whether the text has been read up to its end, the line that its last line end begins aside
+  // (Next would give that line, empty).
+  bool AtEnd() const { return !done_ && line_ == end_; }
 
  private:
   // Goes on to the line after the one that ends at `lineEnd`.
@@ -65,7 +73,7 @@ class LineCutter {
   }
 
   const char* line_;  // where the next line starts
-  const char* const end_;
+  const char* end_;
   bool done_;
   bool escaped_;  // the text's characters are read as escaped bytes
   std::vector<std::string_view> operands_;

@@ -10,12 +10,18 @@ namespace brisel {
 
 struct PassState;
 
-// Pass 1: source text (and include files) to the statement list. The pass reads the text once,
-// in order: every 128 KB or so it tells `readPast` how many of its bytes lie behind it, none of
-// which it reads again.
-using ReadPast = std::function<void(std::size_t bytes)>;
-void BuildStatementList(PassState& state, std::string_view sourceText, bool escaped,
-                        const ReadPast& readPast = {});
+// Pass 1: source text (and include files) to the statement list. The text may come in pieces,
+// read once, in order: `nextPiece` gives the next, and whether it is the last; every piece but
+// the last ends with a LF, and lives until the next is asked for. `size` is the whole text's.
+struct SourcePiece {
+  std::string_view bytes;
+  bool last = true;
+};
+using NextPiece = std::function<SourcePiece()>;
+void BuildStatementList(PassState& state, std::size_t size, const NextPiece& nextPiece,
+                        bool escaped);
+// The same for a text in one piece.
+void BuildStatementList(PassState& state, std::string_view sourceText, bool escaped);
 
 // Pass 2: offsets and sizes; honours org and rb.
 void AssignOffsets(PassState& state);

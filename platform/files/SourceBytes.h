@@ -1,8 +1,9 @@
 #pragma once
 // The bytes of a source text as the compiler reads them: a string of their own (a text handed
-// over, a file read), or the pages of a large text file mapped privately, so that the file is
-// neither copied nor zeroed first.
+// over, a file read), or a large text file mapped privately, which the compile reads a piece at a
+// time and the messages and the listing read again.
 #include <cstddef>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -33,34 +34,66 @@ class SourceBytes {
   // default), and a compile takes milliseconds. Any other file is read.
   static SourceBytes ReadTextFile(std::u16string_view path, Reading reading);
 
-  std::string_view View() const { return base_ ? mapped_ : std::string_view(owned_); }
+  // The bytes, every lone CR of a mapping made a LF (see ReadPieces).
+  std::string_view View() const {
+    if (base_ && decided_ < mapped_.size()) DecideRest();
+    return base_ ? mapped_ : std::string_view(owned_);
+  }
   operator std::string_view() const { return View(); }  // NOLINT: read as a text
-  bool empty() const { return View().empty(); }
+  bool empty() const { return size() == 0; }
+  // The size of View(), without reading the bytes.
+  std::size_t size() const { return base_ ? mapped_.size() : owned_.size(); }
   // Whether the bytes are a file's mapped pages.
   bool Mapped() const { return base_ != nullptr; }
-  // Tells that the bytes before `upTo` (of View) will not be read again soon. A mapping lets
-  // their whole pages go from memory, unless the reading wrote them: they are the file's own,
-  // unchanged under the lease, and come back from it if they are read again. A large file is
-  // then never held whole while its compile's memory grows.
-  void Release(std::size_t upTo) noexcept;
+
+  // A piece of View(), for a reading from its start to its end: the pieces, in order, are View().
+  // Every piece but the last ends with a LF.
+  struct Piece {
+    std::string_view bytes;
+    bool last = true;
+  };
+  // The next piece; after the last, an empty one. Bytes of their own are one piece. A mapping is
+  // read from its file a piece of whole lines at a time (kPieceBytes, more for a longer line)
+  // into a buffer of the reader's, where its lone CRs are made LFs (and in the mapping too):
+  // the reading never touches the mapping's pages, so that a large file is never held whole,
+  // and it is read once. A piece lives until the next is asked for.
+  Piece ReadPiece();
+  // Ends the reading of the pieces: the buffer goes, and its room serves what comes next. The
+  // next piece is then the first again.
+  void EndReading() noexcept;
 
   // Below this a file is read: a read is as quick, and needs no lease.
   static constexpr std::size_t kMappedFrom = 64 * 1024;
+  // What a mapping's pieces are read in, unless a line is longer.
+  static constexpr std::size_t kPieceBytes = 64 * 1024;
 
  private:
   void Unmap() noexcept;
-  // Makes the lone CRs of the mapping LFs, as NormaliseLineEnds does. Needs the descriptor.
-  void MakeMappedReturnsFeeds() noexcept;
+  // Makes the lone CRs of the mapping from decided_ on LFs, as NormaliseLineEnds does.
+  void DecideRest() const noexcept;
+  // Reads View()'s bytes from `at` into `out`, from the file but for the last (a LF, which the
+  // file may not hold). The count read; 0 on an error.
+  std::size_t ReadMapped(std::size_t at, std::span<char> out) const noexcept;
   // The text file open at `fd`, read.
   static SourceBytes ReadTextOf(Descriptor fd, std::u16string_view path);
 
   std::string owned_;
+  bool given_ = false;  // the one piece of bytes of their own
   // A mapping: its pages, its length, the bytes it gives, and the descriptor holding the lease.
   void* base_ = nullptr;
   std::size_t length_ = 0;
   std::string_view mapped_;
-  std::size_t unwritten_ = 0;  // of the mapping, from its start: the pages that Release may let go
   Descriptor file_;
+  // Of View(): the bytes before it hold no lone CR any more.
+  mutable std::size_t decided_ = 0;
+  // The reading of the pieces: the buffer, the bytes of View() that it holds from its start
+  // (those from `held_` on come after the piece given last, those before `scanned_` hold no lone
+  // CR), and where in View() the next bytes to be read begin.
+  std::string buffer_;
+  std::size_t filled_ = 0;
+  std::size_t scanned_ = 0;
+  std::size_t held_ = 0;
+  std::size_t next_ = 0;
 };
 
 }  // namespace platform

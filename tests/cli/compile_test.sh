@@ -233,9 +233,9 @@ for ms in $(seq 1 24); do
 done
 check "killed compiles leave no partial output (at half-milliseconds)" "" "$partial"
 
-# A large source is read as the file's pages, which go once read; what the compile writes of it
-# stays: a lone CR made a line end, the line end behind a last line that has none. The listing
-# and the messages read the source again, and show what a copied source shows.
+# A large source is read from the file a piece of lines at a time, its line ends made as a copied
+# source's are (a lone CR, a last line without one); the listing and the messages read it again,
+# and show what a copied source shows.
 awk 'BEGIN { print "org $0100\r"
   for (i = 0; i < 16000; i++) { r = i % 4
     if (r == 0) printf "l%d: mov ax,bx\r\n", i; else if (r == 1) printf "jne @l%d\r\n", i - 1

@@ -9,9 +9,10 @@ Both commands run in the same folder, one after the other, so that the paths in 
 agree. A case that differs is written to DIR (default ./differential-failures) as a folder that
 can be run again by hand, with the two results beside it.
 
-With --large, each generated main text starts with some 70 KB of comment lines (after its
+With --large, each generated main text starts with 64 to 65 KB of comment lines (after its
 byte-order mark, if it has one), so that the command maps it rather than reading it, and the
-program's lines follow as they were generated.
+program's lines follow as they were generated, across the end of the first piece that the command
+reads or behind it.
 
 With --corpus, the inputs of the compile fuzzer's corpora are the cases instead: each input is
 MAIN%%\nA%%\nB%%\nC, the main text and the files a.inc, b.inc and sub/c.inc, written as they are
@@ -85,12 +86,14 @@ def compare(old, new, case, folder):
 MARK = b"\xef\xbb\xbf"
 # Lines that the command counts and passes over: enough of them to take a source past the size
 # from which it is mapped (64 KiB), and not to the size from which the heap is prepared (128 KiB).
-PADDING = b";  lines before the program, so that its source is mapped\r\n" * 1200
+# Their count varies with the case, so that the program's first lines fall across the end of the
+# first piece that the command reads of a mapped source (64 KiB) or behind it.
+PADDING_LINE = b";  lines before the program, so that its source is mapped\r\n"
 
 
-def enlarged(text):
+def enlarged(text, seed):
     mark = MARK if text.startswith(MARK) else b""
-    return mark + PADDING + text[len(mark):]
+    return mark + PADDING_LINE * (1085 + seed % 16) + text[len(mark):]
 
 
 def check_case(old, new, seed, folder, large):
@@ -102,9 +105,9 @@ def check_case(old, new, seed, folder, large):
     else:
         case = programs.make_case(seed)
         if large:
-            case.files["main.asm"] = enlarged(case.files["main.asm"])
+            case.files["main.asm"] = enlarged(case.files["main.asm"], seed)
             if case.stdin is not None:
-                case.stdin = enlarged(case.stdin)
+                case.stdin = enlarged(case.stdin, seed)
     return case, compare(old, new, case, folder)
 
 

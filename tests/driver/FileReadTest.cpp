@@ -9,6 +9,8 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -109,31 +111,90 @@ TEST(MappedSource, AWriterWaitsUntilTheSourceIsLetGo) {
   EXPECT_EQ(folder.Read("big.asm"), "nop\n");
 }
 
-// A mapped file's line ends are made as a copy's are, wherever its CRs fall against the pieces
-// it is searched in (16 KB), and they stay so once its pages are let go: those it wrote are kept.
-TEST(MappedSource, MakesLineEndsAsACopyDoesAndKeepsThemWhenLetGo) {
+// The resident size of the mapping that holds `inside`, from /proc/self/smaps.
+std::size_t ResidentKilobytes(const char* inside) {
+  std::ifstream maps("/proc/self/smaps");
+  const auto address = reinterpret_cast<std::uintptr_t>(inside);
+  bool found = false;
+  for (std::string line; std::getline(maps, line);) {
+    unsigned long from = 0, to = 0;  // a mapping's first line: "from-to perms ..."
+    if (line.find('-') < line.find(' ') && std::sscanf(line.c_str(), "%lx-%lx", &from, &to) == 2) {
+      found = from <= address && address < to;
+    } else if (found && line.starts_with("Rss:")) {
+      return std::stoul(line.substr(4));
+    }
+  }
+  return ~std::size_t{0};
+}
+
+// A mapped file is read in pieces of whole lines, whose bytes are a copy's, line ends made as a
+// copy's are, wherever its CRs fall against the pieces read (64 KB, more for a longer line):
+// every piece but the last ends with a LF. The reading leaves the mapping's pages untouched but
+// those it writes (a lone CR made a LF, the LF behind the last line), and the bytes read again
+// afterwards are the pieces'; read first, and read again, they are the same.
+TEST(MappedSource, IsReadInPiecesOfWholeLinesAsACopyIs) {
   TempFolder folder;
   if (!testing_support::LeasesGranted(folder.Path())) GTEST_SKIP() << "no leases here";
   const testing_support::IgnoredSignal leaseBreaks(SIGIO);
-  for (const bool loneCr : {false, true}) {
-    std::string content(200 * 1000, 'n');
+  constexpr std::size_t kPiece = SourceBytes::kPieceBytes;
+  const struct {
+    const char* name;
+    std::function<void(std::string&)> write;
+  } cases[] = {
+      {"pairs on the pieces' ends",
+       [](std::string& text) {
+         text.replace(kPiece - 1, 2, "\r\n");
+         text.replace(2 * kPiece - 2, 3, "\r\r\n");
+         text.back() = 'n';
+       }},
+      {"lone CRs on the pieces' ends and a line longer than a piece",
+       [](std::string& text) {
+         text.replace(kPiece - 1, 2, "\rx");
+         std::fill_n(text.begin() + 150000, 2 * kPiece, 'w');
+         text[150000 + 2 * kPiece] = '\r';
+         text.replace(text.size() - 2, 2, "\r\r");  // two lone CRs
+       }},
+      {"a byte-order mark and a last line end",
+       [](std::string& text) {
+         text.replace(0, 3, "\xEF\xBB\xBF");
+         text.replace(kPiece + 2, 2, "\r\n");
+         text.back() = '\n';
+       }},
+  };
+  for (const auto& c : cases) {
+    std::string content(400 * 1000, 'n');
     for (std::size_t line = 60; line < content.size(); line += 61) content[line] = '\n';
-    content.replace(16383, 2, "\r\n");  // a pair across the first piece's end
-    content.replace(49151, 3, "\r\r\n");
-    if (loneCr) {
-      content.replace(32767, 2, "\rx");  // a lone CR ending a piece
-      content[150000] = '\r';
-    }
-    content.back() = loneCr ? '\r' : 'n';  // no line end behind the last line
+    c.write(content);
     folder.Write("big.asm", content);
     std::string expected = content;
     NormaliseLineEnds(expected);
-    SourceBytes source = SourceBytes::ReadTextFile(u"big.asm", kMap);
-    ASSERT_TRUE(source.Mapped());
-    EXPECT_TRUE(source.View() == expected) << loneCr;
-    source.Release(100000);
-    source.Release(source.View().size());
-    EXPECT_TRUE(source.View() == expected) << loneCr;
+    for (const bool viewFirst : {false, true}) {
+      SourceBytes source = SourceBytes::ReadTextFile(u"big.asm", kMap);
+      ASSERT_TRUE(source.Mapped()) << c.name;
+      EXPECT_EQ(source.size(), expected.size()) << c.name;
+      if (viewFirst) {
+        EXPECT_TRUE(source.View() == expected) << c.name;
+      }
+      for (int reading = 0; reading < 2; ++reading) {
+        std::string read;
+        for (SourceBytes::Piece piece{};;) {
+          piece = source.ReadPiece();
+          if (!piece.last) {
+            EXPECT_TRUE(piece.bytes.ends_with('\n')) << c.name;
+          }
+          read += piece.bytes;
+          if (piece.last) break;
+        }
+        EXPECT_TRUE(read == expected) << c.name << " " << reading;
+        EXPECT_TRUE(source.ReadPiece().bytes.empty()) << c.name;
+        if (!viewFirst && reading == 0) {
+          // The pages that the reading wrote: the last, and those of the lone CRs.
+          EXPECT_LE(ResidentKilobytes(source.View().data()), 16u) << c.name;
+        }
+        source.EndReading();
+      }
+      EXPECT_TRUE(source.View() == expected) << c.name;
+    }
   }
 }
 

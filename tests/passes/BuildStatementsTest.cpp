@@ -196,39 +196,52 @@ TEST_F(Pass1Test, RecordsLabelsJumpsAndData) {
   }
 }
 
-// Pass 1 tells, at the start of a line (past its leading blanks) and further each time, how much
-// of the text lies behind it, and reads none of that again: the statements of a text whose bytes
-// behind it are written over as it tells them are those of the text itself.
-TEST_F(Pass1Test, ReadsNothingAgainThatItToldWasBehindIt) {
+// A text read in pieces, each ending with a line end, makes the statements of the text read
+// whole: a line goes on in the next piece only from its start, a piece's last line end makes no
+// line of its own, and no piece is read once the next is asked for (each lives in a buffer that
+// is written over then). The pieces fall at CR LF pairs, at LFs alone, inside runs of blank lines
+// and between a label and its local labels.
+TEST_F(Pass1Test, MakesTheStatementsOfATextReadInPieces) {
   std::string source;
-  for (int i = 0; source.size() < 600 * 1024; ++i) {
+  for (int i = 0; source.size() < 200 * 1024; ++i) {
     source += "l" + std::to_string(i) + ": mov ax,bx  ; a comment\r\n";
-    source += ".in: jne @.in\r\n";
+    source += ".in: jne @.in\n";
     source += "    db \",\",7\r\n";
     source += "mov  b[bx + si], 5\r\n";  // blanks inside an operand: cut the slow way
     source += "; " + std::string(static_cast<std::size_t>(100 + i % 200), '-') + "\r\n\r\n";
   }
-  const std::vector<std::string> expected = [&] {
-    std::vector<std::string> described;
-    for (const Statement& st : Build(source).Items())
-      described.push_back(std::to_string(st.Line) + " " + Describe(st));
-    return described;
-  }();
-  std::string text = source;
-  std::vector<std::size_t> told;
-  BuildStatementList(State(), text, false, [&](std::size_t bytes) {
-    told.push_back(bytes);
-    std::fill_n(text.begin(), static_cast<std::ptrdiff_t>(std::min(bytes, text.size())), 'Z');
-  });
-  std::vector<std::string> described;
-  for (const Statement& st : State().Statements.Items())
-    described.push_back(std::to_string(st.Line) + " " + Describe(st));
-  EXPECT_EQ(described, expected);
-  ASSERT_GE(told.size(), 4u);
-  for (std::size_t k = 0; k < told.size(); ++k) {
-    EXPECT_TRUE(k == 0 || told[k] > told[k - 1]) << k;
-    ASSERT_LE(told[k], source.size()) << k;
-    EXPECT_EQ(source[source.find_last_not_of(' ', told[k] - 1)], '\n') << k;
+  const auto described = [] {
+    std::vector<std::string> all;
+    for (const Statement& st : State().Statements.Items())
+      all.push_back(std::to_string(st.Line) + " " + Describe(st));
+    all.push_back("counted " + std::to_string(State().Statements.Counted()));
+    return all;
+  };
+  State().SourceEscaped = false;  // the bytes of a file
+  BuildStatementList(State(), source, false);
+  const std::vector<std::string> expected = described();
+  // The piece ends: after the LFs at these steps, the last one behind the text's last line.
+  for (const std::size_t step : {1u, 7u, 5000u, 70000u}) {
+    std::vector<std::size_t> ends;
+    for (std::size_t at = 0, lf = 0; (lf = source.find('\n', at)) != std::string::npos;) {
+      at = lf + 1;
+      if (ends.empty() ? at >= step : at - ends.back() >= step) ends.push_back(at);
+    }
+    ends.push_back(source.size());
+    std::size_t given = 0;
+    std::string buffer;
+    BuildStatementList(
+        State(), source.size(),
+        [&] {
+          std::fill(buffer.begin(), buffer.end(), 'Z');
+          const std::size_t from = given == 0 ? 0 : ends[given - 1];
+          buffer.assign(source, from, ends[given] - from);
+          ++given;
+          return SourcePiece{buffer, given == ends.size()};
+        },
+        false);
+    EXPECT_EQ(given, ends.size()) << step;
+    EXPECT_EQ(described(), expected) << step;
   }
 }
 
