@@ -465,7 +465,7 @@ void BuildStatementList(PassState& s, std::size_t size, const NextPiece& nextPie
   LineCutter lines(piece.bytes, escaped);
   for (LineView tokens;;) {
     // A piece before the last ends with its last line's LF: the next line is the next piece's.
-    if (!piece.last && lines.AtEnd()) {
+    if (lines.AtEnd() && !piece.last) [[unlikely]] {
       piece = nextPiece();
       lines.GoOn(piece.bytes);
     }

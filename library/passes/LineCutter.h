@@ -61,7 +61,7 @@ class LineCutter {
   bool SkipBlankLine();
   // Whether the text has been read up to its end, the line that its last line end begins aside
   // (Next would give that line, empty).
-  bool AtEnd() const { return !done_ && line_ == end_; }
+  bool AtEnd() const { return line_ == end_ && !done_; }
 
  private:
   // Goes on to the line after the one that ends at `lineEnd`.
