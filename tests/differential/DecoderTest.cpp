@@ -193,8 +193,9 @@ TEST(CodePage, FileReadsAsItsBytesOneByOne) {
 }
 
 // Large files of random bytes and line ends, some of them filling their last page: mapped or
-// read, the command's reading gives the bytes a byte-by-byte reading gives, and leaves the file
-// as it was.
+// read, the command's reading gives the bytes a byte-by-byte reading gives, whole or in pieces
+// (each but the last ending with a LF, and before the whole in every other file), and leaves the
+// file as it was.
 TEST(CodePage, RandomLargeFilesReadAsTheirBytes) {
   testing_support::TempFolder folder;
   const testing_support::IgnoredSignal leaseBreaks(SIGIO);
@@ -208,10 +209,25 @@ TEST(CodePage, RandomLargeFilesReadAsTheirBytes) {
     if (round % 4 == 1) bytes.replace(0, kMark.size(), kMark);
     folder.Write("r.asm", bytes);
     {
-      const SourceBytes source =
+      SourceBytes source =
           SourceBytes::ReadTextFile(u"r.asm", SourceBytes::Reading::MapWhereLeased);
       mapped += source.Mapped() ? 1 : 0;
-      ASSERT_TRUE(source.View() == ByteByByte(bytes)) << round;
+      const std::string expected = ByteByByte(bytes);
+      const auto pieces = [&] {
+        std::string read;
+        for (SourceBytes::Piece piece{{}, false}; !piece.last;) {
+          piece = source.ReadPiece();
+          if (!piece.last && !piece.bytes.ends_with('\n')) return std::string("a piece cut");
+          read += piece.bytes;
+        }
+        source.EndReading();
+        return read;
+      };
+      if (round % 2 == 0) {
+        ASSERT_TRUE(pieces() == expected) << round;
+      }
+      ASSERT_TRUE(source.View() == expected) << round;
+      ASSERT_TRUE(pieces() == expected) << round;
     }
     ASSERT_TRUE(folder.Read("r.asm") == bytes) << round;
   }
