@@ -1,6 +1,5 @@
 // brisel: the assembler for terminals and build scripts.
 #include <malloc.h>
-#include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -236,36 +235,19 @@ int WriteReports(const Options& o) {
 }
 
 // A compile touches its memory once, in many small pieces: for a large source the heap is made to
-// grow in large steps backed by huge pages where the system offers them, so that it faults a few
-// times instead of thousands. A small one touches too little for a huge page's zeroing to pay
-// (measured: from 4,000 lines down, a compile in small pages is as fast or faster; from 7,500 up,
-// huge pages are faster, by a sixth at 30,000). Nothing depends on it but speed.
+// grow in large steps, so that the system gives it room a few times rather than hundreds, and
+// what is freed stays for the next use. It is not advised onto huge pages. A huge page would save
+// most of the faults of a large compile run again and again (a seventh at 30,000 lines), but where
+// the system hands free memory back to its host (a virtual machine's free page reporting), the
+// first touch of a huge page can wait for the host to back its 2 MB: about 8 ms in a quarter of
+// the compiles run one at a time, a third slower at the median. Nothing depends on it but speed.
 constexpr std::uint64_t kLargeSource = 128 * 1024;
 
-void PrepareHeap() {
-  constexpr std::size_t kHugePage = 2 << 20;
+void GrowHeapInLargeSteps() {
   // Large blocks come from the heap as well (32 MB is the most allowed).
   mallopt(M_MMAP_THRESHOLD, 32 << 20);
   mallopt(M_TRIM_THRESHOLD, 512 << 20);  // what is freed stays for the next use
   mallopt(M_TOP_PAD, 64 << 20);          // the heap grows 64 MB at a time, without touching it
-  // A block larger than what the heap holds makes it grow by the pad at once. Growing writes the
-  // heap's end mark just past the block, which takes a small page there: the huge pages begin at
-  // the first whole range after it (a range with a page touched before the advice stays in small
-  // pages, which half of all runs lost when the ranges were counted from where the heap began).
-  constexpr std::size_t kGrowth = 1 << 20;
-  void* volatile grown = std::malloc(kGrowth);  // volatile: the pair must not be left out
-  const auto block = reinterpret_cast<std::uintptr_t>(grown);
-  std::free(grown);
-  auto* const after = static_cast<char*>(sbrk(0));
-  constexpr std::size_t kEndMark = 64;  // the mark and its rounding, generously
-  const auto start = (block + kGrowth + kEndMark + kHugePage - 1) & ~(kHugePage - 1);
-  const auto end = reinterpret_cast<std::uintptr_t>(after) & ~(kHugePage - 1);
-  if (end <= start) return;
-  madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
-  // The heap would hand out its next blocks from the room before the first whole huge page, in
-  // small pages that fault one at a time: that room, from the freed block on, is taken once and
-  // never touched, so that the next block begins at the huge pages.
-  [[maybe_unused]] void* volatile skipped = std::malloc(start - block);
 }
 
 int Compile(const std::vector<std::string_view>& args) {
@@ -278,7 +260,7 @@ int Compile(const std::vector<std::string_view>& args) {
     if (options->source == "-") {
       std::string bytes = platform::ReadDescriptorBytes(STDIN_FILENO, "standard input");
       platform::NormaliseLineEnds(bytes);
-      if (bytes.size() >= kLargeSource) PrepareHeap();
+      if (bytes.size() >= kLargeSource) GrowHeapInLargeSteps();
       state.Source = std::move(bytes);
     } else {
       const std::u16string source = FromUtf8(options->source);
@@ -287,10 +269,9 @@ int Compile(const std::vector<std::string_view>& args) {
         err << "brisel: cannot read " << options->source << ": not a readable file\n";
         return 2;
       }
-      if (*size >= kLargeSource) PrepareHeap();
+      if (*size >= kLargeSource) GrowHeapInLargeSteps();
       // Mapped, the file is read by pass 1 a piece at a time into a small buffer, and its pages
-      // are touched only where the messages or the listing read them again; copied into the
-      // heap, it would take a second huge page at 30,000 lines.
+      // are touched only where the messages or the listing read them again.
       state.Source = platform::SourceBytes::ReadTextFile(
           source, platform::SourceBytes::Reading::MapWhereLeased);
     }
