@@ -34,7 +34,7 @@ class SourceBytes {
   // default), and a compile takes milliseconds. Any other file is read.
   static SourceBytes ReadTextFile(std::u16string_view path, Reading reading);
 
-  // The bytes, every lone CR of a mapping made a LF (see ReadPieces).
+  // The bytes, every lone CR of a mapping made a LF (see ReadPiece).
   std::string_view View() const {
     if (base_ && decided_ < mapped_.size()) DecideRest();
     return base_ ? mapped_ : std::string_view(owned_);
@@ -71,8 +71,8 @@ class SourceBytes {
   void Unmap() noexcept;
   // Makes the lone CRs of the mapping from decided_ on LFs, as NormaliseLineEnds does.
   void DecideRest() const noexcept;
-  // Reads View()'s bytes from `at` into `out`, from the file but for the last (a LF, which the
-  // file may not hold). The count read; 0 on an error.
+  // Reads View()'s bytes from `at` into `out` from the file; the LF put behind a last line that
+  // has none, which only the mapping holds, is written as it is. The count read; 0 on an error.
   std::size_t ReadMapped(std::size_t at, std::span<char> out) const noexcept;
   // The text file open at `fd`, read.
   static SourceBytes ReadTextOf(Descriptor fd, std::u16string_view path);
