@@ -97,18 +97,13 @@ std::size_t ByteOrderMarkSize(std::string_view bytes) {
   return bytes.starts_with(kByteOrderMark) ? kByteOrderMark.size() : 0;
 }
 
-bool MakeLoneReturnsFeeds(std::span<char> bytes) {
+void MakeLoneReturnsFeeds(std::span<char> bytes) {
   // Lone CRs are rare (old files); most files have none, and are passed over at once.
   const std::string_view text(bytes.data(), bytes.size());
-  bool changed = false;
   for (std::size_t at = text.find('\r'); at != std::string_view::npos;
        at = text.find('\r', at + 1)) {
-    if (at + 1 == text.size() || text[at + 1] != '\n') {
-      bytes[at] = '\n';
-      changed = true;
-    }
+    if (at + 1 == text.size() || text[at + 1] != '\n') bytes[at] = '\n';
   }
-  return changed;
 }
 
 void NormaliseLineEnds(std::string& bytes) {

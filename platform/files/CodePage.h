@@ -23,9 +23,9 @@ std::u16string Decode1251(std::string_view bytes);
 // last line that has no line end. A line then ends at a LF, or at a CR LF pair.
 void NormaliseLineEnds(std::string& bytes);
 // Its two steps for bytes that are not a string of their own: the size of the byte-order mark
-// that starts them (0 for none), and each CR that no LF follows made a LF (true when one was).
+// that starts them (0 for none), and each CR that no LF follows made a LF.
 std::size_t ByteOrderMarkSize(std::string_view bytes);
-bool MakeLoneReturnsFeeds(std::span<char> bytes);
+void MakeLoneReturnsFeeds(std::span<char> bytes);
 
 // The file's characters as one text whose lines each end with CR LF: a line of the file ends at
 // CR LF, CR or LF, and a UTF-8 byte-order mark at its start is skipped.
