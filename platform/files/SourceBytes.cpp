@@ -52,13 +52,12 @@ void SourceBytes::Unmap() noexcept {
 }
 
 void SourceBytes::DecideRest() const noexcept {
-  char* const rest = static_cast<char*>(base_) + (mapped_.data() - static_cast<char*>(base_));
-  MakeLoneReturnsFeeds({rest + decided_, mapped_.size() - decided_});
+  MakeLoneReturnsFeeds({MappedBytes() + decided_, mapped_.size() - decided_});
   decided_ = mapped_.size();
 }
 
 std::size_t SourceBytes::ReadMapped(std::size_t at, std::span<char> out) const noexcept {
-  const auto mark = static_cast<std::size_t>(mapped_.data() - static_cast<char*>(base_));
+  const std::size_t mark = MarkSize();
   std::size_t got = 0;
   const std::size_t fileBytes = length_ - mark;
   while (got < out.size() && at + got < fileBytes) {
@@ -91,7 +90,7 @@ SourceBytes::Piece SourceBytes::ReadPiece() {
   filled_ -= held_;
   scanned_ -= held_;
   held_ = 0;
-  char* const mapping = static_cast<char*>(base_) + (mapped_.data() - static_cast<char*>(base_));
+  char* const mapping = MappedBytes();
   for (;;) {
     if (filled_ == buffer_.size()) buffer_.resize(2 * buffer_.size());  // a line longer than it
     const std::size_t want = std::min(buffer_.size() - filled_, mapped_.size() - next_);

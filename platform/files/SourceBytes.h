@@ -69,6 +69,12 @@ class SourceBytes {
 
  private:
   void Unmap() noexcept;
+  // Where View() begins in the mapping (past a byte-order mark), and its bytes there to write:
+  // the mapping is private and writable.
+  std::size_t MarkSize() const {
+    return static_cast<std::size_t>(mapped_.data() - static_cast<const char*>(base_));
+  }
+  char* MappedBytes() const { return static_cast<char*>(base_) + MarkSize(); }
   // Makes the lone CRs of the mapping from decided_ on LFs, as NormaliseLineEnds does.
   void DecideRest() const noexcept;
   // Reads View()'s bytes from `at` into `out` from the file; the LF put behind a last line that
