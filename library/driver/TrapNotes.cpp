@@ -97,8 +97,14 @@ std::vector<Spot> Split(std::u16string_view line, std::size_t first, std::size_t
   return pieces;
 }
 
-std::string Quoted(std::u16string_view text) {
-  return "'" + ToUtf8(text) + "'";
+// The text in quotes, after `prefix` (an ASCII character, or none). Built by appending: GCC 12
+// warns of an overlap that cannot happen in the same text made with operator+ at -O3.
+std::string Quoted(std::u16string_view text, char prefix = '\0') {
+  std::string quoted(1, '\'');
+  if (prefix != '\0') quoted += prefix;
+  quoted += ToUtf8(text);
+  quoted += '\'';
+  return quoted;
 }
 
 class Notes {
@@ -149,12 +155,12 @@ class Notes {
     }
     UpperRegister(operand);
     if (IsName(text) && !OneOf(lower, kRegisters) && IsLabel(text)) {
-      Add(operand.column, Quoted(text) + " is a label: its address is written " +
-                              Quoted(u"@" + std::u16string(text)));
+      Add(operand.column,
+          Quoted(text) + " is a label: its address is written " + Quoted(text, '@'));
     }
     if (const auto digits = ForeignHex(text)) {
-      Add(operand.column, "hexadecimal numbers start with '$': write " +
-                              Quoted(u"$" + std::u16string(*digits)) + ", not " + Quoted(text));
+      Add(operand.column, "hexadecimal numbers start with '$': write " + Quoted(*digits, '$') +
+                              ", not " + Quoted(text));
     }
     Negative(operand);
   }
@@ -169,8 +175,7 @@ class Notes {
                            Quoted(*digits) + ", not " + Quoted(text));
     }
     if (IsName(text) && !OneOf(Lower(text), kRegisters) && IsLabel(text)) {
-      Add(term.column, Quoted(text) + " is a label: its address is written " +
-                           Quoted(u"@" + std::u16string(text)));
+      Add(term.column, Quoted(text) + " is a label: its address is written " + Quoted(text, '@'));
     }
   }
 
