@@ -64,8 +64,10 @@ class SourceBytes {
 
   // Below this a file is read: a read is as quick, and needs no lease.
   static constexpr std::size_t kMappedFrom = 64 * 1024;
-  // What a mapping's pieces are read in, unless a line is longer.
-  static constexpr std::size_t kPieceBytes = 64 * 1024;
+  // What a mapping's pieces are read in, unless a line is longer. Small enough that the buffer
+  // stays among the few pages and cache lines that the passes keep using: with 64 KB pieces a
+  // 7,500-line compile took 6% longer, and a 30,000-line one 2-3%.
+  static constexpr std::size_t kPieceBytes = 32 * 1024;
 
  private:
   void Unmap() noexcept;
