@@ -2,6 +2,7 @@
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
+#include <string>
 
 #include "bench/ProgramGenerator.h"
 #include "library/driver/CompileState.h"
@@ -11,11 +12,11 @@
 
 namespace {
 
-void BM_Compile(benchmark::State& state) {
+void Compile(benchmark::State& state, const std::string& program) {
   brisel::BuildInstructionTable();
   const auto lines = static_cast<int>(state.range(0));
   auto& s = brisel::State();
-  s.SourceText = platform::FromUtf8(bench::GenerateProgram(lines));
+  s.SourceText = platform::FromUtf8(program);
   s.OutputPath =
       platform::FromUtf8((std::filesystem::temp_directory_path() / "brisel-bench.com").string());
   brisel::NoWindows windows;
@@ -27,6 +28,15 @@ void BM_Compile(benchmark::State& state) {
   state.counters["bytes"] = s.BytesWritten;
   state.SetItemsProcessed(state.iterations() * lines);
 }
+void BM_Compile(benchmark::State& state) {
+  Compile(state, bench::GenerateProgram(static_cast<int>(state.range(0))));
+}
 BENCHMARK(BM_Compile)->Arg(7500)->Arg(15000)->Arg(30000)->Unit(benchmark::kMillisecond);
+
+// Its time should grow as its lines do: every reference spans most of the program.
+void BM_CompileTables(benchmark::State& state) {
+  Compile(state, bench::GenerateTableProgram(static_cast<int>(state.range(0))));
+}
+BENCHMARK(BM_CompileTables)->Arg(1500)->Arg(3000)->Arg(6000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -70,4 +70,28 @@ inline std::string GenerateProgram(int lines) {
   return text;
 }
 
+// A program of a given number of lines whose code comes first and reads its tables, placed after
+// it: displacements into them and their addresses as immediates, each sized with two digits and
+// then grown to four, as the tables lie beyond 7Fh. The relaxation meets one reference for each
+// code line, and every one of them spans every statement before its table.
+inline std::string GenerateTableProgram(int lines) {
+  std::string text = "org $0100\r\n";
+  constexpr int kTables = 50;
+  const int groups = (lines - 1 - 2 * kTables) / 5;
+  for (int g = 0; g < groups; ++g) {
+    const std::string n = std::to_string(g);
+    const std::string t = std::to_string(g % kTables);
+    text += "p" + n + ":  mov al,b[bx+@t" + t + "]\r\n";
+    text += "        cmp ax,@w" + t + "\r\n";
+    text += "        add w[di+@w" + t + "],ax\r\n";
+    text += "        mov b[bp+si+@.x],5\r\n";
+    text += ".x:     ret\r\n";
+  }
+  for (int t = 0; t < kTables; ++t) {
+    text += "t" + std::to_string(t) + ": db " + std::to_string(t) + "\r\n";
+    text += "w" + std::to_string(t) + ": dw " + std::to_string(t) + "\r\n";
+  }
+  return text;
+}
+
 }  // namespace bench

@@ -56,7 +56,9 @@ class RangeIndex {
   // Leaves for positions 0 .. n - 1 at nodes leaves_ .. leaves_ + n - 1 of a tree whose node k has
   // the children 2k and 2k + 1.
   RangeIndex(std::size_t n, const std::vector<Range>& ranges)
-      : leaves_(std::bit_ceil(std::max<std::size_t>(n, 1))), first_(2 * leaves_ + 1, 0) {
+      : leaves_(std::bit_ceil(std::max<std::size_t>(n, 1))),
+        first_(2 * leaves_ + 1, 0),
+        visited_(2 * leaves_, 0) {
     for (const Range& r : ranges) Cover(r, [&](std::size_t node) { ++first_[node]; });
     // Counts to start positions: node k's ranges end where node k + 1's begin.
     std::size_t total = 0;
@@ -66,11 +68,16 @@ class RangeIndex {
     for (const Range& r : ranges) Cover(r, [&](std::size_t node) { ids_[next[node]++] = r.id; });
   }
 
-  // Hands `visit` every range across position i: those kept at its leaf and at the leaf's
-  // ancestors.
+  // Hands `visit` every range across position i that no earlier call of the same round (a
+  // number above 0) handed it: those kept at its leaf and at the leaf's ancestors, up to the
+  // first node that the round has visited (whose ancestors it has visited too). Without that,
+  // ranges that start at 0 (a label's address, which any statement before it moves) would be
+  // handed over once for every statement that grew, and a program with many references to data
+  // at its end would take a time that grows with their square.
   template <typename Visit>
-  void Across(std::size_t i, Visit&& visit) const {
-    for (std::size_t node = leaves_ + i; node > 0; node /= 2) {
+  void Across(std::size_t i, std::uint32_t round, Visit&& visit) {
+    for (std::size_t node = leaves_ + i; node > 0 && visited_[node] != round; node /= 2) {
+      visited_[node] = round;
       for (std::uint32_t k = first_[node]; k < first_[node + 1]; ++k) visit(ids_[k]);
     }
   }
@@ -89,6 +96,7 @@ class RangeIndex {
   std::size_t leaves_;
   std::vector<std::uint32_t> first_;
   std::vector<int> ids_;
+  std::vector<std::uint32_t> visited_;  // the last round that visited each node
 };
 
 // A statement's place in the list, which holds at most 32767: the arrays by statement take half
@@ -173,6 +181,10 @@ std::size_t MarkLongStatements(PassState& s, const ReferencePlans& references) {
   std::optional<RangeIndex> across;
   std::size_t count = 0;
   std::vector<Place> outOfReachNow;  // sources
+  // A span is judged once a round, however many of the statements that grew it spans; the
+  // work keeps the order in which the spans were first met.
+  std::uint32_t round = 0;
+  std::vector<std::uint32_t> queued(spans.size(), 0);  // the last round each span was queued for
   while (!work.empty()) {
     outOfReachNow.clear();
     for (int k : work) {
@@ -220,10 +232,14 @@ std::size_t MarkLongStatements(PassState& s, const ReferencePlans& references) {
       }
       across.emplace(sources.size(), ranges);
     }
+    ++round;
     for (const Place source : grown) {
-      across->Across(source, [&](int other) {
-        if (form[spans[static_cast<std::size_t>(other)].source] != Form::Grown)
+      across->Across(source, round, [&](int other) {
+        const auto k = static_cast<std::size_t>(other);
+        if (form[spans[k].source] != Form::Grown && queued[k] != round) {
+          queued[k] = round;
           work.push_back(other);
+        }
       });
     }
     count += grown.size();
