@@ -234,10 +234,14 @@ std::optional<ValueFields> FindValueFields(const Encoding& shape,
     bool memoryValid = true;
     lengths[k] = OperandField(operands[k], word.Class, memoryValid).Size();
     const bool immediate = word.Class == OperandClass::I8 || word.Class == OperandClass::I16;
-    // A direct address: the mod and r/m bits, then the address's sixteen.
+    // Memory whose field ends with its digits (a direct address, a displacement after base
+    // registers): the mod and r/m bits, then the digits' eight or sixteen.
     constexpr std::size_t kModRm = 5;
-    const bool address = (word.Class == OperandClass::M8 || word.Class == OperandClass::M16) &&
-                         memoryValid && IsDirectAddress(operands[k]) && lengths[k] == kModRm + 16;
+    const std::optional<std::string_view> digits =
+        word.Class == OperandClass::M8 || word.Class == OperandClass::M16
+            ? MemoryValueDigits(operands[k])
+            : std::nullopt;
+    const bool address = digits && memoryValid && lengths[k] == kModRm + 4 * digits->size();
     if ((immediate && lengths[k] > 0) || address) {
       slot[k] = out.count;
       skipped[k] = address ? kModRm : 0;
@@ -293,8 +297,10 @@ std::optional<Encoding> PatchValueFields(const Encoding& shape, const ValueField
   for (std::size_t f = 0; f < fields.count; ++f) {
     const ValueFields::Field& field = fields.fields[f];
     const std::string_view op = operands[field.operand];
-    if (field.address && !IsDirectAddress(op)) return std::nullopt;
-    const ImmediateBits value = ImmediateValue(field.address ? op.substr(2, 4) : op);
+    const std::optional<std::string_view> digits =
+        field.address ? MemoryValueDigits(op) : std::optional(op);
+    if (!digits) return std::nullopt;
+    const ImmediateBits value = ImmediateValue(*digits);
     if (value.length != field.length) return std::nullopt;
     unsigned left = value.length;  // characters not yet written, the lowest bits of the value
     for (std::size_t r = 0; r < field.runCount; ++r) {

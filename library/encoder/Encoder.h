@@ -101,7 +101,7 @@ struct ValueFields {
     static constexpr std::size_t kMostRuns = 6;
     std::uint8_t operand = 0;
     std::uint8_t length = 0;  // characters of the value
-    bool address = false;     // the value is the digits inside the operand's brackets
+    bool address = false;     // the value is the digits that end the memory operand's field
     std::uint8_t runCount = 0;
     std::array<Run, kMostRuns> runs{};
   };

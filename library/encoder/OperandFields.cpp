@@ -224,37 +224,53 @@ BitString SumOfTerms(std::string_view terms, bool hasBase, bool& valid) {
   return bits;
 }
 
-}  // namespace
-
-BitString MemoryField(std::string_view text, bool& valid) {
-  // The size letter and "[" go, and the last character, the closing bracket, is not looked at.
-  const std::string_view inner =
-      text.size() >= 3 ? text.substr(2, text.size() - 3) : std::string_view{};
-
+// The inside of a memory operand, as MemoryField reads it: the size letter and "[" go, and the
+// last character, the closing bracket, is not looked at. The parts are cut at "+"; the base is
+// the first, or the first two joined where they are bx or bp and si or di.
+struct MemoryParts {
+  std::string_view inner;
   std::array<std::string_view, 3> parts{};
   std::size_t count = 0;
-  for (std::size_t start = 0;; ++count) {
-    const std::size_t plus = inner.find('+', start);
-    const auto part = inner.substr(start, plus == std::string_view::npos ? plus : plus - start);
-    if (count < parts.size()) parts[count] = part;
+  std::string_view base;
+  std::size_t displacementPosition = 2;  // of the part after the base, counted from 1
+  int baseCode = -1;
+  std::string_view displacement;  // the part after the base, when it is the last one
+};
+
+MemoryParts ReadMemoryParts(std::string_view text) {
+  MemoryParts m;
+  m.inner = text.size() >= 3 ? text.substr(2, text.size() - 3) : std::string_view{};
+  for (std::size_t start = 0;; ++m.count) {
+    const std::size_t plus = m.inner.find('+', start);
+    const auto part = m.inner.substr(start, plus == std::string_view::npos ? plus : plus - start);
+    if (m.count < m.parts.size()) m.parts[m.count] = part;
     if (plus == std::string_view::npos) {
-      ++count;
+      ++m.count;
       break;
     }
     start = plus + 1;
   }
-
-  std::string_view base = parts[0];
-  std::size_t displacementPosition = 2;
-  if (count >= 2 && (parts[1] == "si"sv || parts[1] == "di"sv) &&
-      (parts[0] == "bx"sv || parts[0] == "bp"sv)) {
-    base = inner.substr(0, parts[0].size() + 1 + parts[1].size());
-    displacementPosition = 3;
+  m.base = m.parts[0];
+  if (m.count >= 2 && (m.parts[1] == "si"sv || m.parts[1] == "di"sv) &&
+      (m.parts[0] == "bx"sv || m.parts[0] == "bp"sv)) {
+    m.base = m.inner.substr(0, m.parts[0].size() + 1 + m.parts[1].size());
+    m.displacementPosition = 3;
   }
-  const int baseCode = BaseCode(base);
+  m.baseCode = BaseCode(m.base);
+  if (m.count == m.displacementPosition) m.displacement = m.parts[m.displacementPosition - 1];
+  return m;
+}
+
+}  // namespace
+
+BitString MemoryField(std::string_view text, bool& valid) {
+  const MemoryParts m = ReadMemoryParts(text);
+  const std::string_view inner = m.inner;
+  const std::string_view base = m.base;
+  const int baseCode = m.baseCode;
   // More than one term after the registers, or more than one number without them: their sum.
-  const std::size_t registers = baseCode >= 0 ? displacementPosition - 1 : 0;
-  if (count > registers + 1 && (baseCode >= 0 || IsHexNumber(parts[0]))) {
+  const std::size_t registers = baseCode >= 0 ? m.displacementPosition - 1 : 0;
+  if (m.count > registers + 1 && (baseCode >= 0 || IsHexNumber(m.parts[0]))) {
     std::size_t skip = 0;
     for (std::size_t r = 0; r < registers; ++r) skip = inner.find('+', skip) + 1;
     const BitString sum = SumOfTerms(inner.substr(skip), baseCode >= 0, valid);
@@ -264,8 +280,7 @@ BitString MemoryField(std::string_view text, bool& valid) {
     return field;
   }
 
-  std::string_view displacement;
-  if (count == displacementPosition) displacement = parts[displacementPosition - 1];
+  std::string_view displacement = m.displacement;
 
   BitString mod;
   if (displacement.empty())
@@ -277,7 +292,7 @@ BitString MemoryField(std::string_view text, bool& valid) {
   else
     valid = false;
 
-  BitString rm = Code(BaseCode(base), 3);
+  BitString rm = Code(baseCode, 3);
   if (!rm.Empty()) {
     if (base == "bp"sv && displacement.empty()) {
       displacement = "00";
@@ -300,6 +315,13 @@ BitString MemoryField(std::string_view text, bool& valid) {
   field.Append(rm);
   field.Append(DigitsToBits(displacement));
   return field;
+}
+
+std::optional<std::string_view> MemoryValueDigits(std::string_view text) {
+  if (IsDirectAddress(text)) return text.substr(2, 4);
+  const MemoryParts m = ReadMemoryParts(text);
+  if (m.baseCode < 0 || !IsHexNumber(m.displacement)) return std::nullopt;
+  return m.displacement;
 }
 
 BitString OperandField(std::string_view text, OperandClass word, bool& memoryValid) {

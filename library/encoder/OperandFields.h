@@ -2,6 +2,7 @@
 // Operand classes and the bit fields that operands put into a pattern.
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "library/encoder/BitString.h"
@@ -35,6 +36,10 @@ bool IsHexNumber(std::string_view text);
 // True for memory at a direct address of four hexadecimal digits: a size letter, the digits in
 // brackets ("w[0100]").
 bool IsDirectAddress(std::string_view text);
+// The digits of a memory operand that its field ends with, as they are written: a direct
+// address ("w[0100]"), or the one displacement after base registers ("b[bx+05]",
+// "w[bp+si+1234]"). Null for any other operand, and for a sum of terms.
+std::optional<std::string_view> MemoryValueDigits(std::string_view text);
 
 // The class of an operand text.
 OperandClass ClassOf(std::string_view text);

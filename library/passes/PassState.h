@@ -332,13 +332,15 @@ struct SettledResult {
   std::optional<FaultKind> Fault;  // the fault that ended the compile, if one did
 };
 
-// A value that pass 3 gave by number to an operand that is a whole reference ("@name") or the
-// address of a memory operand ("w[@name]"), for pass 4 to write (see ReferencePlan::byValue).
+// A value that pass 3 gave by number to an operand that is a whole reference ("@name"), the
+// address of a memory operand ("w[@name]") or its displacement ("b[bx+@name]"), for pass 4 to
+// write (see ReferencePlan::byValue).
 struct GivenValue {
   Int16 statement;
   std::uint16_t operand;
   Int16 value;
-  char address;  // the size letter of "w[@name]"; 0 for a whole reference
+  char address;       // the size letter of "w[@name]"; 0 for the others
+  bool displacement;  // of "b[bx+@name]"
 };
 
 // The program as pass 4 gathers it, every statement's bytes in order. Its room is taken at once,

@@ -59,7 +59,8 @@ struct OperandReading {
   bool summed = false;
   bool hasShortReference = false;
   bool local = false;
-  char address = 0;  // the size letter when the text is memory at its reference's address
+  char address = 0;           // the size letter when the text is memory at its reference's address
+  bool displacement = false;  // the text is memory with its reference as the displacement
   std::uint32_t firstSpan = 0, spanCount = 0;
   int target = -1;  // of a label that is not local
 };
@@ -101,6 +102,11 @@ OperandReading ReadOperand(const StatementList& list, std::string_view op,
   if (reading.spanCount == 1 && span.afterBracket && span.begin == 2 && span.end + 1 == op.size() &&
       op[1] == '[' && op.back() == ']')
     reading.address = op[0];
+  // Memory whose one reference is the last term in its brackets, after a "+" ("b[bx+@name]"):
+  // written, it is the displacement after the registers (or no memory the encoder takes).
+  reading.displacement = reading.spanCount == 1 && !span.afterBracket && span.begin > 2 &&
+                         span.end + 1 == op.size() && op[1] == '[' && op.back() == ']' &&
+                         op[span.begin - 1] == '+';
   return reading;
 }
 
@@ -152,6 +158,7 @@ ReferencePlans PlanReferences(const StatementList& list) {
     if (!st.HasReference) continue;
     const std::size_t firstPlan = r.plans.size();
     char address = 0;  // of the last operand planned
+    bool displacement = false;
     const std::span<const TextId> operands = list.OperandIds(st);
     for (std::size_t k = 0; k < operands.size(); ++k) {
       if (!list.HasReference(operands[k])) continue;
@@ -167,34 +174,41 @@ ReferencePlans PlanReferences(const StatementList& list) {
       r.plans.push_back({i, reading.hasShortReference, reading.summed,
                          static_cast<std::uint16_t>(k), static_cast<std::int16_t>(target),
                          operands[k], lastGlobal, reading.firstSpan, reading.spanCount, false, 0,
-                         std::nullopt});
+                         false, std::nullopt});
       address = reading.address;
+      displacement = reading.displacement;
     }
-    // One reference that is a whole operand, or the address of one, gets a number only. With
+    // One reference that is a whole operand, or the address or displacement of one, gets a
+    // number only. With
     // more, a value written into one operand would change what the next is read with (a jmp or
     // call is relative only while its first operand is a reference), so their texts are written,
     // as the others are.
     if (r.plans.size() == firstPlan + 1) {
       ReferencePlan& plan = r.plans.back();
       plan.address = st.BareReferences ? 0 : address;
+      plan.displacement = !st.BareReferences && displacement;
       // (A size letter that is a NUL byte reads as none: that operand keeps its text.)
-      plan.byValue = st.BareReferences || plan.address != 0;
+      plan.byValue = st.BareReferences || plan.address != 0 || plan.displacement;
     }
   }
   return r;
 }
 
-WrittenOperand WriteOperand(char address, Int16 value, bool shortForm) {
-  WrittenOperand out;
-  if (address == 0) {
-    AppendHexDigits(out, value, ReferenceDigits(value, shortForm));
-    return out;
+void AppendGivenOperand(TextBuffer& out, std::string_view original, const GivenValue& given,
+                        bool shortForm) {
+  if (given.displacement) {
+    // The reference is the last term, and no reference holds a "+".
+    out.append(original.substr(0, original.rfind('+') + 1));
+    AppendHexDigits(out, given.value, ReferenceDigits(given.value, shortForm));
+    out.push_back(']');
+  } else if (given.address != 0) {
+    out.push_back(given.address);
+    out.push_back('[');
+    AppendHexDigits(out, given.value, 4);
+    out.push_back(']');
+  } else {
+    AppendHexDigits(out, given.value, ReferenceDigits(given.value, shortForm));
   }
-  out.push_back(address);
-  out.push_back('[');
-  AppendHexDigits(out, value, 4);
-  out.push_back(']');
-  return out;
 }
 
 namespace {
@@ -346,7 +360,8 @@ void ResolveLabels(PassState& s) {
   s.GivenValues.reserve(references.plans.size());
   for (const ReferencePlan& plan : references.plans) {
     if (plan.byValue && plan.value) {
-      s.GivenValues.push_back({plan.statement, plan.operand, *plan.value, plan.address});
+      s.GivenValues.push_back(
+          {plan.statement, plan.operand, *plan.value, plan.address, plan.displacement});
     }
   }
 }

@@ -1,11 +1,11 @@
 #pragma once
 // Pass 3 internals, open to the tests.
-#include <array>
 #include <cstddef>
 #include <optional>
 #include <string_view>
 #include <vector>
 
+#include "library/common/TextBuffer.h"
 #include "library/passes/PassState.h"
 
 namespace brisel {
@@ -20,18 +20,13 @@ inline bool IsLoopFamily(std::string_view m) {
 // Whether a symbol value in the statement becomes a displacement.
 bool IsRelativeTransfer(const StatementList& list, const Statement& st);
 
-// The text of an operand that pass 3 gives by number (see ReferencePlan::byValue) with the value
-// written in, as AppendRenderedOperand writes it: the digits of a whole reference ("@name", see
-// ReferenceDigits), or, after the size letter `address`, the four of a direct address in brackets
-// ("w[@name]").
-struct WrittenOperand {
-  std::array<char, 7> chars{};
-  std::size_t size = 0;
-
-  void push_back(char c) { chars[size++] = c; }
-  std::string_view View() const { return {chars.data(), size}; }
-};
-WrittenOperand WriteOperand(char address, Int16 value, bool shortForm);
+// Appends the text of an operand that pass 3 gave a value by number (see ReferencePlan::byValue),
+// `original` as pass 1 wrote it, with the value written in as AppendRenderedOperand writes it:
+// the digits of a whole reference ("@name", see ReferenceDigits), the four of a direct address in
+// brackets after the size letter ("w[@name]"), or the operand with the digits in place of its
+// displacement ("b[bx+@name]").
+void AppendGivenOperand(TextBuffer& out, std::string_view original, const GivenValue& given,
+                        bool shortForm);
 
 // An operand that pass 3 gives a value, read once for every round of passes 2 and 3: one whose
 // last reference names a label, or a summed displacement (whose terms pass 3 adds up each round).
@@ -53,13 +48,17 @@ struct ReferencePlan {
   // Its reference pieces, each written with the value; the last names the label.
   std::uint32_t firstSpan, spanCount;
   // Set for the one plan of a statement whose references are each a whole operand
-  // (BareReferences), or whose one reference is the address of a memory operand ("w[@name]"):
-  // pass 3 then gives it a number and leaves the text, and pass 4 writes the number into the
-  // sized bytes, or into the text where it has to encode one (see WriteOperand).
+  // (BareReferences), or whose one reference is the address of a memory operand ("w[@name]") or
+  // its displacement ("b[bx+@name]"): pass 3 then gives it a number and leaves the text, and pass
+  // 4 writes the number into the sized bytes, or into the text where it has to encode one (see
+  // AppendGivenOperand).
   bool byValue = false;
   // For a plan by value whose operand is memory at the reference's address, the operand's size
   // letter ("w" of "w[@name]"); 0 for a whole reference.
   char address = 0;
+  // For a plan by value whose reference is the one displacement after base registers
+  // ("b[bx+@name]").
+  bool displacement = false;
   std::optional<Int16> value;  // what the last round of pass 3 gave a plan by value
 };
 static_assert(sizeof(ReferencePlan) <= 32);

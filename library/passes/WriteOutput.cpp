@@ -24,13 +24,14 @@ namespace {
 // there is one. None where the text has to be encoded. Such encodings are not kept: the
 // statement's bytes go into the program, where the listing finds them, and a store of them
 // would take a slot for nearly every statement given a value.
-std::optional<Encoding> WriteValues(PassState& s, const Statement& st, const GivenValue* given) {
+std::optional<Encoding> WriteValues(PassState& s, const Statement& st, const GivenValue* given,
+                                    TextBuffer& written) {
   const StatementList& list = s.Statements;
   const std::span<const TextId> operands = list.OperandIds(st);
   if ((!st.BareReferences && given == nullptr) || operands.size() > Shape::kOperands)
     return std::nullopt;
-  const WrittenOperand written =
-      given ? WriteOperand(given->address, given->value, st.ShortForm) : WrittenOperand{};
+  written.clear();
+  if (given) AppendGivenOperand(written, list.Text(operands[given->operand]), *given, st.ShortForm);
   // The text as it would be written, in pieces: each operand must be one of its pieces again, and
   // the text as long as the sized one (so that each number has its placeholder's digits).
   std::array<std::string_view, Shape::kOperands> texts;
@@ -69,24 +70,29 @@ EncodingId EncodeWrittenText(PassState& s, const Statement& st, TextBuffer& text
 
 // Writes the value that pass 3 gave by number into its operand's text, as pass 3 writes the
 // others' values.
-void WriteGivenValue(PassState& s, const Statement& st, const GivenValue* given) {
+void WriteGivenValue(PassState& s, const Statement& st, const GivenValue* given,
+                     TextBuffer& written) {
   if (given == nullptr) return;
-  s.Statements.OperandIds(st)[given->operand] =
-      s.Statements.Intern(WriteOperand(given->address, given->value, st.ShortForm).View());
+  TextId& id = s.Statements.OperandIds(st)[given->operand];
+  written.clear();
+  AppendGivenOperand(written, s.Statements.Text(id), *given, st.ShortForm);
+  id = s.Statements.Intern(written);
 }
 
 // The encoding of the statement as pass 3 left it: the sizing encoding when that text is final,
 // else the sized bytes with the values written in where it can be, else the text's. A value given
 // by number goes into the text where the text is encoded or names what failed.
-Encoding EncodeFinalText(PassState& s, Statement& st, TextBuffer& text, const GivenValue* given) {
+// `text` and `operand` are room for a statement text and an operand text.
+Encoding EncodeFinalText(PassState& s, Statement& st, TextBuffer& text, TextBuffer& operand,
+                         const GivenValue* given) {
   std::optional<Encoding> written;
   if (!st.SizedTextIsFinal) {
-    written = WriteValues(s, st, given);
+    written = WriteValues(s, st, given, operand);
     if (!written) {
-      WriteGivenValue(s, st, given);
+      WriteGivenValue(s, st, given, operand);
       st.Encoded = EncodeWrittenText(s, st, text);
     } else if (EncodingError(*written) != ErrorCode::Success) {
-      WriteGivenValue(s, st, given);
+      WriteGivenValue(s, st, given, operand);
     }
   }
   const Encoding& e = written ? *written : s.Encodings[st.Encoded];
@@ -122,6 +128,7 @@ void WriteOutput(PassState& s, const std::u16string& outputPath) {
   while (lastCode >= 0 && s.Statements[lastCode].Kind != StatementKind::Code) --lastCode;
 
   TextBuffer text;
+  TextBuffer operand;
   auto given = s.GivenValues.cbegin();
   for (Int16 i = 0; i < count; ++i) {
     Statement& st = s.Statements[i];
@@ -134,7 +141,7 @@ void WriteOutput(PassState& s, const std::u16string& outputPath) {
         while (given != s.GivenValues.cend() && given->statement < i) ++given;
         if (given != s.GivenValues.cend() && given->statement == i) value = &*given;
       }
-      const Encoding encoding = EncodeFinalText(s, st, text, value);
+      const Encoding encoding = EncodeFinalText(s, st, text, operand, value);
       const EncodedBytes& bytes = encoding.Bytes;
       // After a failure nothing is written (the driver takes away what stood at the path); the
       // rest of the pass only looks for more errors. The state's flags are the encoding's.

@@ -94,10 +94,9 @@ std::vector<std::string_view> OperandsOf(std::string_view text) {
   }
 }
 
-// Values written into the immediates and direct addresses of a sized text, their fields
-// rewritten in its bytes, give what encoding the written text by its shape gives, bytes and flags;
-// the places found from the sized text serve for every value. Other numbers inside memory
-// operands stay as they were sized.
+// Values written into the immediates, direct addresses and displacements of a sized text, their
+// fields rewritten in its bytes, give what encoding the written text by its shape gives, bytes
+// and flags; the places found from the sized text serve for every value.
 TEST_F(EncoderTest, PatchedValueFieldsAgreeWithSameShapeEncoding) {
   std::vector<const char*> shapes(std::begin(kValueShapes), std::end(kValueShapes));
   for (const char* shape :
@@ -106,10 +105,15 @@ TEST_F(EncoderTest, PatchedValueFieldsAgreeWithSameShapeEncoding) {
         // direct addresses as values
         "mov ax,w[####]", "mov cx,w[####]", "mov w[####],dx", "mov b[####],#", "mov al,b[####]",
         "mov w[####],####", "inc w[####]", "push w[####]", "jmp w[####]", "call w[####]",
-        "mov es,w[####]", "cmp b[####],al", "add w[####],#", "xchg bx,w[####]", "shl w[####],1"})
+        "mov es,w[####]", "cmp b[####],al", "add w[####],#", "xchg bx,w[####]", "shl w[####],1",
+        // displacements after base registers as values
+        "mov al,b[bx+#]", "mov al,b[bx+####]", "mov cx,w[bx+si+####]", "mov ax,w[bp+#]",
+        "mov w[di+####],ax", "add b[bp+di+#],#", "mov w[si+#],####", "inc b[bx+si+#]",
+        "jmp w[bx+####]", "les di,w[bp+#]"})
     shapes.push_back(shape);
   int patched = 0;
-  int addresses = 0;  // shapes whose address is a value
+  int addresses = 0;      // shapes whose address is a value
+  int displacements = 0;  // shapes whose displacement is a value
   for (const char* shape : shapes) {
     const std::string sizedText = Filled(shape, "0000");
     const Encoding sized = Encode(sizedText);
@@ -117,6 +121,7 @@ TEST_F(EncoderTest, PatchedValueFieldsAgreeWithSameShapeEncoding) {
     ASSERT_EQ(places.has_value(), sized.Matched && sized.OperandsValid) << shape;
     if (!places) continue;
     if (std::string_view(shape).find("[####]") != std::string_view::npos) ++addresses;
+    if (std::string_view(shape).find("+#") != std::string_view::npos) ++displacements;
     for (const char* value : kValues) {
       const std::string text = Filled(shape, value);
       const Encoding same = EncodeSameShape(sized, text);
@@ -137,9 +142,16 @@ TEST_F(EncoderTest, PatchedValueFieldsAgreeWithSameShapeEncoding) {
         std::string_view(shape).ends_with("####]")) {
       EXPECT_FALSE(PatchValueFields(sized, *places, OperandsOf(wider)).has_value()) << wider;
     }
+    // Nor does a displacement sized with two digits take four: its mod bits differ.
+    if (const std::size_t at = sizedText.find("+00]"); at != std::string::npos) {
+      std::string four = sizedText;
+      four.replace(at, 4, "+0012]");
+      EXPECT_FALSE(PatchValueFields(sized, *places, OperandsOf(four)).has_value()) << four;
+    }
   }
   EXPECT_GT(patched, 0);
   EXPECT_GE(addresses, 12);
+  EXPECT_GE(displacements, 8);
   // A form without immediates, or an unmatched text, has no value fields.
   const std::string_view none[] = {"mov ax,bx", "nop ", "mov ax,", "mov zz,0000"};
   for (const std::string_view text : none)

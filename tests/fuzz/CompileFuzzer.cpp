@@ -268,7 +268,9 @@ void CheckInstructions() {
       text += k == 0 ? ' ' : ',';
       if (given != state.GivenValues.end() && static_cast<std::size_t>(given->statement) == i &&
           given->operand == k) {
-        text += brisel::WriteOperand(given->address, given->value, st.ShortForm).View();
+        brisel::TextBuffer operand;
+        brisel::AppendGivenOperand(operand, list.Operand(st, k), *given, st.ShortForm);
+        text += operand.View();
       } else {
         text += list.Operand(st, k);
       }
