@@ -264,27 +264,37 @@ std::string FileNameOf(const PassState& s, const std::u16string& path) {
 }
 
 // Lines of the file are reported under `operand`; a file that cannot be read, under the include
-// line itself.
+// line itself. A line of an include file ends at a CR, a LF or a CR LF, and a line end at the
+// file's end starts no line of its own; a UTF-8 byte-order mark before the first line is not
+// read. Its lines are cut as the main text's are, and share their bodies' texts with the main
+// text's unless the main text's characters are read as escaped bytes and its bodies' tokens may
+// differ.
 void ReadIncludeFile(PassState& s, StatementBuilder& builder, const std::u16string& path,
                      const std::string& operand) {
-  const std::string& bytes = s.IncludeTexts.emplace_back(platform::ReadFileBytes(path));
+  std::string& bytes = s.IncludeTexts.emplace_back(platform::ReadFileBytes(path));
   s.IncludesRead.push_back(path);
-  platform::TextLines reader(bytes);
+  // Kept with its lone CRs made LFs: both end a line, and no line holds either.
+  platform::MakeLoneReturnsFeeds(bytes);
   s.CurrentFile = operand;
   const std::string_view name = s.Statements.Keep(FileNameOf(s, path));
   s.IncludePaths.try_emplace(std::string(name), path);
-  LineTokens tokens;
-  std::vector<std::string_view> operands;
-  std::string_view line;
-  for (long long number = 1; reader.Next(line); ++number) {
+  LineCutter lines(std::string_view(bytes).substr(platform::ByteOrderMarkSize(bytes)), false);
+  for (long long number = 1; !lines.AtEnd(); ++number) {
+    LineView tokens;
+    const bool blank = lines.SkipBlankLine();
+    if (!blank && !lines.Next(tokens)) break;
     s.CurrentLine = ToInt16(number);
-    TokeniseLine(line, tokens, false);
+    if (blank) {
+      s.Statements.CountBlank(s.CurrentLine, name);
+      continue;
+    }
     if (tokens.Mnemonic == "include"sv) {
       s.IncludeFailed = true;
       Fail(s, ErrorCode::NestedInclude, ErrorPiece::Operands);
       continue;
     }
-    builder.Add(ViewOf(tokens, operands), s.CurrentLine, name, false);
+    if (s.SourceEscaped) tokens.Body = {};
+    builder.Add(tokens, s.CurrentLine, name, false);
   }
 }
 

@@ -367,8 +367,8 @@ struct PassState {
   // Where include files are looked for after the current directory, in order: the command's
   // source folder and -I folders. The library looks in the current directory only.
   std::vector<std::u16string> IncludeFolders;
-  // The include files that pass 1 read, in order, and the bytes of each as it read them (for the
-  // listing and messages, which show what was compiled).
+  // The include files that pass 1 read, in order, and the bytes of each as it read them, lone CRs
+  // made LFs (for the listing and messages, which show what was compiled: both end a line).
   std::vector<std::u16string> IncludesRead;
   std::vector<std::string> IncludeTexts;
   // Encodings already made during this compile; the statements name them.

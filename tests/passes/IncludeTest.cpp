@@ -37,6 +37,21 @@ TEST_F(Includes, FilesAreWindows1251WithAnyLineEnd) {
   EXPECT_EQ(r.output, "01 02 03 CF 98 FF");
 }
 
+TEST_F(Includes, BlankLinesCountAndALastLineEndStartsNoLine) {
+  // An empty line, a comment, a lone CR's empty line, and a CR that ends the file.
+  folder.Write("lib.inc", "nop\r\n\r\n   ; a comment\r\n\rx: inc ax\r");
+  const auto r = Compile(Lines({"include lib.inc", "nop"}));
+  ASSERT_EQ(r.code, 0);
+  EXPECT_EQ(r.output, "90 40 90");
+  const auto& list = State().Statements;
+  EXPECT_EQ(list.Counted(), 5 + 2);  // the file's five lines, the main text's nop and last line
+  ASSERT_EQ(list.Count(), 3);
+  EXPECT_EQ(list[0].Line, 1);
+  EXPECT_EQ(list[1].Line, 5);
+  EXPECT_EQ(list.FileOf(list[1]), "lib.inc");
+  EXPECT_EQ(list[2].Line, 2);
+}
+
 TEST_F(Includes, AFileNamedWithTheByte98IsNamedAsTheSourceWritesIt) {
   // The byte 98h of a source file is the character U+0098, as any other byte is its character:
   // the file that fails is named with it, not with what a text handed over would escape it to.
