@@ -5,6 +5,7 @@
 #include "library/passes/ResolveSymbols.h"
 
 #include <algorithm>
+#include <array>
 #include <optional>
 
 #include "library/common/SlotTable.h"
@@ -192,23 +193,6 @@ ReferencePlans PlanReferences(const StatementList& list) {
     }
   }
   return r;
-}
-
-void AppendGivenOperand(TextBuffer& out, std::string_view original, const GivenValue& given,
-                        bool shortForm) {
-  if (given.displacement) {
-    // The reference is the last term, and no reference holds a "+".
-    out.append(original.substr(0, original.rfind('+') + 1));
-    AppendHexDigits(out, given.value, ReferenceDigits(given.value, shortForm));
-    out.push_back(']');
-  } else if (given.address != 0) {
-    out.push_back(given.address);
-    out.push_back('[');
-    AppendHexDigits(out, given.value, 4);
-    out.push_back(']');
-  } else {
-    AppendHexDigits(out, given.value, ReferenceDigits(given.value, shortForm));
-  }
 }
 
 namespace {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "library/common/TextBuffer.h"
+#include "library/encoder/HexConvert.h"
 #include "library/passes/PassState.h"
 
 namespace brisel {
@@ -25,8 +26,22 @@ bool IsRelativeTransfer(const StatementList& list, const Statement& st);
 // the digits of a whole reference ("@name", see ReferenceDigits), the four of a direct address in
 // brackets after the size letter ("w[@name]"), or the operand with the digits in place of its
 // displacement ("b[bx+@name]").
-void AppendGivenOperand(TextBuffer& out, std::string_view original, const GivenValue& given,
-                        bool shortForm);
+inline void AppendGivenOperand(TextBuffer& out, std::string_view original, const GivenValue& given,
+                               bool shortForm) {
+  if (given.displacement) {
+    // The reference is the last term, and no reference holds a "+".
+    out.append(original.substr(0, original.rfind('+') + 1));
+    AppendHexDigits(out, given.value, ReferenceDigits(given.value, shortForm));
+    out.push_back(']');
+  } else if (given.address != 0) {
+    out.push_back(given.address);
+    out.push_back('[');
+    AppendHexDigits(out, given.value, 4);
+    out.push_back(']');
+  } else {
+    AppendHexDigits(out, given.value, ReferenceDigits(given.value, shortForm));
+  }
+}
 
 // An operand that pass 3 gives a value, read once for every round of passes 2 and 3: one whose
 // last reference names a label, or a summed displacement (whose terms pass 3 adds up each round).
