@@ -44,6 +44,10 @@ class GrowthSums {
   bool grown_ = false;
 };
 
+// A round of the relaxation, counted from 1. Every round but the last grows a statement, and one
+// grows once at most: there are no more rounds than the 32767 statements.
+using Round = std::uint16_t;
+
 // Ranges of positions, stored by the positions that they cover (a segment tree kept in flat
 // arrays), so that the ranges across one position are found without looking at the others.
 class RangeIndex {
@@ -75,7 +79,7 @@ class RangeIndex {
   // handed over once for every statement that grew, and a program with many references to data
   // at its end would take a time that grows with their square.
   template <typename Visit>
-  void Across(std::size_t i, std::uint32_t round, Visit&& visit) {
+  void Across(std::size_t i, Round round, Visit&& visit) {
     for (std::size_t node = leaves_ + i; node > 0 && visited_[node] != round; node /= 2) {
       visited_[node] = round;
       for (std::uint32_t k = first_[node]; k < first_[node + 1]; ++k) visit(ids_[k]);
@@ -96,7 +100,7 @@ class RangeIndex {
   std::size_t leaves_;
   std::vector<std::uint32_t> first_;
   std::vector<int> ids_;
-  std::vector<std::uint32_t> visited_;  // the last round that visited each node
+  std::vector<Round> visited_;  // the last round that visited each node
 };
 
 // A statement's place in the list, which holds at most 32767: the arrays by statement take half
@@ -183,8 +187,8 @@ std::size_t MarkLongStatements(PassState& s, const ReferencePlans& references) {
   std::vector<Place> outOfReachNow;  // sources
   // A span is judged once a round, however many of the statements that grew it spans; the
   // work keeps the order in which the spans were first met.
-  std::uint32_t round = 0;
-  std::vector<std::uint32_t> queued(spans.size(), 0);  // the last round each span was queued for
+  Round round = 0;
+  std::vector<Round> queued(spans.size(), 0);  // the last round each span was queued for
   while (!work.empty()) {
     outOfReachNow.clear();
     for (int k : work) {
