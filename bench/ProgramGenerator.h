@@ -3,7 +3,9 @@
 // short and near jumps both ways, loops, calls, moves and arithmetic on registers, immediates and
 // memory, db strings, dw and rb, comments and blank lines. About one byte of output per line, so
 // that 30,000 lines stay within 32767 bytes.
+#include <initializer_list>
 #include <string>
+#include <string_view>
 
 namespace bench {
 
@@ -76,20 +78,26 @@ inline std::string GenerateProgram(int lines) {
 // code line, and every one of them spans every statement before its table.
 inline std::string GenerateTableProgram(int lines) {
   std::string text = "org $0100\r\n";
+  // A line of pieces, appended one by one.
+  const auto line = [&text](std::initializer_list<std::string_view> pieces) {
+    for (const std::string_view piece : pieces) text.append(piece);
+    text.append("\r\n");
+  };
   constexpr int kTables = 50;
   const int groups = (lines - 1 - 2 * kTables) / 5;
   for (int g = 0; g < groups; ++g) {
     const std::string n = std::to_string(g);
     const std::string t = std::to_string(g % kTables);
-    text += "p" + n + ":  mov al,b[bx+@t" + t + "]\r\n";
-    text += "        cmp ax,@w" + t + "\r\n";
-    text += "        add w[di+@w" + t + "],ax\r\n";
-    text += "        mov b[bp+si+@.x],5\r\n";
-    text += ".x:     ret\r\n";
+    line({"p", n, ":  mov al,b[bx+@t", t, "]"});
+    line({"        cmp ax,@w", t});
+    line({"        add w[di+@w", t, "],ax"});
+    line({"        mov b[bp+si+@.x],5"});
+    line({".x:     ret"});
   }
-  for (int t = 0; t < kTables; ++t) {
-    text += "t" + std::to_string(t) + ": db " + std::to_string(t) + "\r\n";
-    text += "w" + std::to_string(t) + ": dw " + std::to_string(t) + "\r\n";
+  for (int i = 0; i < kTables; ++i) {
+    const std::string t = std::to_string(i);
+    line({"t", t, ": db ", t});
+    line({"w", t, ": dw ", t});
   }
   return text;
 }
