@@ -333,14 +333,14 @@ struct SettledResult {
 };
 
 // A value that pass 3 gave by number to an operand that is a whole reference ("@name"), the
-// address of a memory operand ("w[@name]") or its displacement ("b[bx+@name]"), for pass 4 to
-// write (see ReferencePlan::byValue).
+// address of a memory operand ("w[@name]") or its displacement ("b[bx+@name]", "b[bx+@a+05]"),
+// for pass 4 to write (see ReferencePlan::byValue).
 struct GivenValue {
   Int16 statement;
   std::uint16_t operand;
   Int16 value;
-  char address;       // the size letter of "w[@name]"; 0 for the others
-  bool displacement;  // of "b[bx+@name]"
+  char address;     // the size letter of "w[@name]"; 0 for the others
+  bool inBrackets;  // of "b[bx+@name]" and "b[bx+@a+05]" (see ReferencePlan::inBrackets)
 };
 
 // The program as pass 4 gathers it, every statement's bytes in order. Its room is taken at once,

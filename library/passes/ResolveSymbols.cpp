@@ -60,8 +60,10 @@ struct OperandReading {
   bool summed = false;
   bool hasShortReference = false;
   bool local = false;
-  char address = 0;           // the size letter when the text is memory at its reference's address
-  bool displacement = false;  // the text is memory with its reference as the displacement
+  char address = 0;  // the size letter when the text is memory at its reference's address
+  // The text is memory whose references stand among other terms in its brackets: written, they
+  // are one displacement (see ReferencePlan::inBrackets).
+  bool inBrackets = false;
   std::uint32_t firstSpan = 0, spanCount = 0;
   int target = -1;  // of a label that is not local
 };
@@ -70,7 +72,7 @@ OperandReading ReadOperand(const StatementList& list, std::string_view op,
                            std::vector<ReferenceSpan>& spans) {
   OperandReading reading;
   if (const std::optional<SummedOperand> sum = SplitSummedOperand(op)) {
-    reading.planned = reading.summed = true;
+    reading.planned = reading.summed = reading.inBrackets = true;
     reading.hasShortReference = sum->hasBase;
     return reading;
   }
@@ -105,9 +107,9 @@ OperandReading ReadOperand(const StatementList& list, std::string_view op,
     reading.address = op[0];
   // Memory whose one reference is the last term in its brackets, after a "+" ("b[bx+@name]"):
   // written, it is the displacement after the registers (or no memory the encoder takes).
-  reading.displacement = reading.spanCount == 1 && !span.afterBracket && span.begin > 2 &&
-                         span.end + 1 == op.size() && op[1] == '[' && op.back() == ']' &&
-                         op[span.begin - 1] == '+';
+  reading.inBrackets = reading.spanCount == 1 && !span.afterBracket && span.begin > 2 &&
+                       span.end + 1 == op.size() && op[1] == '[' && op.back() == ']' &&
+                       op[span.begin - 1] == '+';
   return reading;
 }
 
@@ -159,7 +161,7 @@ ReferencePlans PlanReferences(const StatementList& list) {
     if (!st.HasReference) continue;
     const std::size_t firstPlan = r.plans.size();
     char address = 0;  // of the last operand planned
-    bool displacement = false;
+    bool inBrackets = false;
     const std::span<const TextId> operands = list.OperandIds(st);
     for (std::size_t k = 0; k < operands.size(); ++k) {
       if (!list.HasReference(operands[k])) continue;
@@ -177,19 +179,19 @@ ReferencePlans PlanReferences(const StatementList& list) {
                          operands[k], lastGlobal, reading.firstSpan, reading.spanCount, false, 0,
                          false, std::nullopt});
       address = reading.address;
-      displacement = reading.displacement;
+      inBrackets = reading.inBrackets;
     }
-    // One reference that is a whole operand, or the address or displacement of one, gets a
-    // number only. With
+    // One reference that is a whole operand, or the address or displacement of one (a sum of
+    // terms too), gets a number only. With
     // more, a value written into one operand would change what the next is read with (a jmp or
     // call is relative only while its first operand is a reference), so their texts are written,
     // as the others are.
     if (r.plans.size() == firstPlan + 1) {
       ReferencePlan& plan = r.plans.back();
       plan.address = st.BareReferences ? 0 : address;
-      plan.displacement = !st.BareReferences && displacement;
+      plan.inBrackets = !st.BareReferences && inBrackets;
       // (A size letter that is a NUL byte reads as none: that operand keeps its text.)
-      plan.byValue = st.BareReferences || plan.address != 0 || plan.displacement;
+      plan.byValue = st.BareReferences || plan.address != 0 || plan.inBrackets;
     }
   }
   return r;
@@ -345,7 +347,7 @@ void ResolveLabels(PassState& s) {
   for (const ReferencePlan& plan : references.plans) {
     if (plan.byValue && plan.value) {
       s.GivenValues.push_back(
-          {plan.statement, plan.operand, *plan.value, plan.address, plan.displacement});
+          {plan.statement, plan.operand, *plan.value, plan.address, plan.inBrackets});
     }
   }
 }

@@ -25,14 +25,11 @@ bool IsRelativeTransfer(const StatementList& list, const Statement& st);
 // `original` as pass 1 wrote it, with the value written in as AppendRenderedOperand writes it:
 // the digits of a whole reference ("@name", see ReferenceDigits), the four of a direct address in
 // brackets after the size letter ("w[@name]"), or the operand with the digits in place of its
-// displacement ("b[bx+@name]").
+// references and the terms summed with them ("b[bx+@name]", "b[bx+@a+05]").
 inline void AppendGivenOperand(TextBuffer& out, std::string_view original, const GivenValue& given,
                                bool shortForm) {
-  if (given.displacement) {
-    // The reference is the last term, and no reference holds a "+".
-    out.append(original.substr(0, original.rfind('+') + 1));
-    AppendHexDigits(out, given.value, ReferenceDigits(given.value, shortForm));
-    out.push_back(']');
+  if (given.inBrackets) {
+    AppendRenderedOperand(out, original, given.value, shortForm);
   } else if (given.address != 0) {
     out.push_back(given.address);
     out.push_back('[');
@@ -63,17 +60,18 @@ struct ReferencePlan {
   // Its reference pieces, each written with the value; the last names the label.
   std::uint32_t firstSpan, spanCount;
   // Set for the one plan of a statement whose references are each a whole operand
-  // (BareReferences), or whose one reference is the address of a memory operand ("w[@name]") or
-  // its displacement ("b[bx+@name]"): pass 3 then gives it a number and leaves the text, and pass
-  // 4 writes the number into the sized bytes, or into the text where it has to encode one (see
-  // AppendGivenOperand).
+  // (BareReferences), or whose one operand with references is memory at the address of one
+  // ("w[@name]") or with them in its displacement ("b[bx+@name]", "b[bx+@a+05]"): pass 3 then
+  // gives it a number and leaves the text, and pass 4 writes the number into the sized bytes, or
+  // into the text where it has to encode one (see AppendGivenOperand).
   bool byValue = false;
   // For a plan by value whose operand is memory at the reference's address, the operand's size
   // letter ("w" of "w[@name]"); 0 for a whole reference.
   char address = 0;
-  // For a plan by value whose reference is the one displacement after base registers
-  // ("b[bx+@name]").
-  bool displacement = false;
+  // For a plan by value whose references stand among other terms in its operand's brackets: the
+  // one displacement after base registers ("b[bx+@name]"), or a sum of terms ("b[bx+@a+05]").
+  // Written, they are one displacement, or with no base an address.
+  bool inBrackets = false;
   std::optional<Int16> value;  // what the last round of pass 3 gave a plan by value
 };
 static_assert(sizeof(ReferencePlan) <= 32);
