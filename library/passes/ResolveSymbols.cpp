@@ -5,7 +5,6 @@
 #include "library/passes/ResolveSymbols.h"
 
 #include <algorithm>
-#include <array>
 #include <optional>
 
 #include "library/common/SlotTable.h"
@@ -182,10 +181,9 @@ ReferencePlans PlanReferences(const StatementList& list) {
       inBrackets = reading.inBrackets;
     }
     // One reference that is a whole operand, or the address or displacement of one (a sum of
-    // terms too), gets a number only. With
-    // more, a value written into one operand would change what the next is read with (a jmp or
-    // call is relative only while its first operand is a reference), so their texts are written,
-    // as the others are.
+    // terms too), gets a number only. With more, a value written into one operand would change
+    // what the next is read with (a jmp or call is relative only while its first operand is a
+    // reference), so their texts are written, as the others are.
     if (r.plans.size() == firstPlan + 1) {
       ReferencePlan& plan = r.plans.back();
       plan.address = st.BareReferences ? 0 : address;
