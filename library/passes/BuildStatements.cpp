@@ -59,9 +59,13 @@ std::optional<std::uint8_t> SourceCharCode(std::string_view& rest, bool escaped)
 
 class StatementBuilder {
  public:
-  // `statements`: about how many statements the main text makes, for the table of bodies.
-  StatementBuilder(PassState& state, std::size_t statements)
-      : s_(state), list_(state.Statements), bodies_(statements, 4, 16, kMostBodies) {}
+  // `statements`: about how many statements the main text makes, for the table of bodies;
+  // `escaped`: how the main text's characters are read.
+  StatementBuilder(PassState& state, std::size_t statements, bool escaped)
+      : s_(state),
+        list_(state.Statements),
+        bodies_(statements, 4, 16, kMostBodies),
+        bodiesEscaped_(escaped) {}
 
   // `escaped` tells how to read the characters of `tokens`.
   void Add(const LineView& tokens, Int16 line, std::string_view file, bool escaped) {
@@ -100,7 +104,9 @@ class StatementBuilder {
       AddData(tokens, st, escaped);
       return;
     }
-    const BodyKey key = BodyKey::Of(tokens.Body);
+    // A body's tokens depend on how its characters are read: the table holds the bodies read as
+    // the main text's are.
+    const BodyKey key = escaped == bodiesEscaped_ ? BodyKey::Of(tokens.Body) : BodyKey{};
     BodySlot* body = key.size == 0 ? nullptr : &bodies_[HashText(tokens.Body)];
     if (body != nullptr && body->Holds(key)) {
       list_.TakeTexts(st, body->texts, body->operands, !body->facts.hasReference);
@@ -204,7 +210,7 @@ class StatementBuilder {
     }
   }
 
-  // The texts of the statement that a body of the main text made last, by the body's hash: most
+  // The texts of the statement that a body made last, by the body's hash: most
   // statements repeat one made before ("ret", "push es"), and take its text numbers without
   // interning them again. The slot holds the body's bytes and what the statement is given, so that
   // finding it reads neither the source nor the statement again. A body whose slot another has
@@ -254,6 +260,7 @@ class StatementBuilder {
   StatementList& list_;
   std::string joined_;
   SlotTable<BodySlot> bodies_;
+  bool bodiesEscaped_;  // the bodies of the table were read as escaped bytes
   std::array<Row, 256> byteRows_{};
 };
 
@@ -267,8 +274,7 @@ std::string FileNameOf(const PassState& s, const std::u16string& path) {
 // line itself. A line of an include file ends at a CR, a LF or a CR LF, and a line end at the
 // file's end starts no line of its own; a UTF-8 byte-order mark before the first line is not
 // read. Its lines are cut as the main text's are, and share their bodies' texts with the main
-// text's unless the main text's characters are read as escaped bytes and its bodies' tokens may
-// differ.
+// text's where both are read alike.
 void ReadIncludeFile(PassState& s, StatementBuilder& builder, const std::u16string& path,
                      const std::string& operand) {
   std::string& bytes = s.IncludeTexts.emplace_back(platform::ReadFileBytes(path));
@@ -293,7 +299,6 @@ void ReadIncludeFile(PassState& s, StatementBuilder& builder, const std::u16stri
       Fail(s, ErrorCode::NestedInclude, ErrorPiece::Operands);
       continue;
     }
-    if (s.SourceEscaped) tokens.Body = {};
     builder.Add(tokens, s.CurrentLine, name, false);
   }
 }
@@ -467,7 +472,7 @@ void BuildStatementList(PassState& s, std::size_t size, const NextPiece& nextPie
   // room costs).
   const std::size_t statements = std::min<std::size_t>(size / 16 + 64, INT16_MAX);
   s.Statements.Reserve(statements);
-  StatementBuilder builder(s, statements);
+  StatementBuilder builder(s, statements, escaped);
 
   long long number = 0;
   // The statements keep copies of their texts: each piece is read here only.
