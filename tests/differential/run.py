@@ -87,7 +87,8 @@ MARK = b"\xef\xbb\xbf"
 # Lines that the command counts and passes over: enough of them to take a source past the size
 # from which it is mapped (64 KiB), and not to the size from which the heap grows in large steps
 # (128 KiB). Their count varies with the case, so that the program's first lines fall across the
-# end of the first piece that the command reads of a mapped source (64 KiB) or behind it.
+# end of the second piece that the command reads of a mapped source (pieces of 32 KiB, so at
+# about 64 KiB) or behind it.
 PADDING_LINE = b";  lines before the program, so that its source is mapped\r\n"
 
 
