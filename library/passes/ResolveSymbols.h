@@ -25,7 +25,8 @@ bool IsRelativeTransfer(const StatementList& list, const Statement& st);
 // `original` as pass 1 wrote it, with the value written in as AppendRenderedOperand writes it:
 // the digits of a whole reference ("@name", see ReferenceDigits), the four of a direct address in
 // brackets after the size letter ("w[@name]"), or the operand with the digits in place of its
-// references and the terms summed with them ("b[bx+@name]", "b[bx+@a+05]").
+// references and the terms summed with them ("b[bx+@name]", "b[bx+@a+05]"). The first two, most
+// of pass 4's values, are written without reading the original.
 inline void AppendGivenOperand(TextBuffer& out, std::string_view original, const GivenValue& given,
                                bool shortForm) {
   if (given.inBrackets) {
